@@ -3,7 +3,9 @@
 // - sample_data_file(): 100,000 tasks over the ten years 2016-2025 and
 //   3,000 notes;
 // - dense_data_file(): 1,000,000 tasks over the same ten years (about 270 a
-//   day) and 3,000 notes.
+//   day) and 3,000 notes;
+// - long_data_file(): 1,000,000 tasks over the 150 years 1901-2050 and
+//   3,000 notes.
 #pragma once
 
 #include <memory>
@@ -14,14 +16,15 @@
 
 class SampleDataFile {
 public:
-    explicit SampleDataFile(int task_count);
+    // `task_count` tasks and 3,000 notes spread over `years` years from 1 January of `first_year`.
+    SampleDataFile(int task_count, int first_year, int years);
     ~SampleDataFile();
     TSQLiteDatabase& db() { return *db_; }
     // The folder holding velkin.db, with a trailing separator.
     const std::string& folder() const { return folder_; }
 
 private:
-    void fill(int task_count);
+    void fill(int task_count, int first_year, int years);
 
     std::string folder_;
     std::unique_ptr<TSQLiteDatabase> db_;
@@ -29,6 +32,7 @@ private:
 
 SampleDataFile& sample_data_file();
 SampleDataFile& dense_data_file();
+SampleDataFile& long_data_file();
 
 // The DayKeys of one month, "yyyymmdd".
 std::vector<std::string> month_keys(int year, int month);
