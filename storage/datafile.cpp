@@ -2,8 +2,12 @@
 // connection to it.
 #include "storage/datafile.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <sqlite3.h>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "storage/paths.h"
 
@@ -21,6 +25,83 @@ bool file_exists(const std::string& path)
 {
     std::error_code ec;
     return fs::exists(fs::path(path), ec);
+}
+
+// A zero-length file holds no data: SQLite would take it for an empty
+// database, and the program would run on a file without its tables.
+bool is_empty_file(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(path), ec) && fs::file_size(fs::path(path), ec) == 0 && !ec;
+}
+
+// How long start-up waits for a file that another program holds locked.
+constexpr int locked_file_wait_ms = 3000;
+
+// The tables and columns the program reads and writes.
+struct RequiredTable {
+    const char* name;
+    std::vector<const char*> columns;
+};
+const std::vector<RequiredTable>& required_tables()
+{
+    static const std::vector<RequiredTable> tables{
+        {"vk_schedule", {"sDate", "lb", "sState", "sItem"}},
+        {"vk_note", {"sDate", "sNote"}},
+        {"vk_jnr", {"sDate", "sourcebz", "txDays", "sState", "Desc"}},
+    };
+    return tables;
+}
+
+// A table, or a view in its place, that the program can read.
+bool readable(TSQLiteDatabase& db, const char* name)
+{
+    return db.query("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)",
+                    {std::string(name)})
+               .row_count() > 0;
+}
+
+std::vector<std::string> column_names(TSQLiteDatabase& db, const char* table)
+{
+    TSQLiteTable info = db.query(std::string("PRAGMA table_info(") + table + ")");
+    std::vector<std::string> names;
+    for (; !info.at_end(); info.next())
+        names.push_back(info.field_text(info.column_index("name")));
+    return names;
+}
+
+[[noreturn]] void unusable(const std::string& path, const std::string& why, int code = 0)
+{
+    throw ESQLiteException("Failed to open database \"" + path + "\" : " + why, code);
+}
+
+// What is wrong with the file behind `db`, raised as the open error that
+// names it; nothing when it is a data file of the program.  Only reads.
+void check_data_file(TSQLiteDatabase& db, const std::string& path)
+{
+    sqlite3_busy_timeout(db.handle(), locked_file_wait_ms);
+    try {
+        // The first read of the schema finds a file that is no database, a
+        // truncated one, and a lock that outlasts the wait.
+        db.query("SELECT name FROM sqlite_master");
+        for (const RequiredTable& table : required_tables()) {
+            if (!readable(db, table.name))
+                unusable(path, std::string("not a Velkin data file: the table ") + table.name + " is missing");
+            const std::vector<std::string> present = column_names(db, table.name);
+            for (const char* column : table.columns)
+                if (std::none_of(present.begin(), present.end(),
+                                 [&](const std::string& name) { return sqlite3_stricmp(name.c_str(), column) == 0; }))
+                    unusable(path, std::string("not a Velkin data file: the table ") + table.name + " has no column " +
+                                       column);
+        }
+    } catch (const ESQLiteException& e) {
+        sqlite3_busy_timeout(db.handle(), 0);
+        if (e.code() == 0)
+            throw;
+        unusable(path, sqlite3_errstr(e.code()), e.code());
+    }
+    // While the program runs, a busy file is an error at once, not a wait.
+    sqlite3_busy_timeout(db.handle(), 0);
 }
 
 void remove_quietly(const std::string& path)
@@ -86,7 +167,7 @@ void open_data_file()
     const std::string temp = path + creating_suffix;
     remove_creation_leftovers(temp);
 
-    if (!file_exists(path)) {
+    if (!file_exists(path) || is_empty_file(path)) {
         try {
             create_data_file(temp);  // the connection is closed on return, also on error
         } catch (const ESQLiteException& e) {
@@ -108,5 +189,7 @@ void open_data_file()
             throw ESQLiteException("Failed to open database \"" + path + "\" : " + ec.message());
         }
     }
-    app_database = std::make_unique<TSQLiteDatabase>(path);
+    auto db = std::make_unique<TSQLiteDatabase>(path);
+    check_data_file(*db, path);
+    app_database = std::move(db);
 }
