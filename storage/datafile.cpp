@@ -132,7 +132,7 @@ void drop_if_present(TSQLiteDatabase& db, const char* table)
 
 }  // namespace
 
-std::string data_file_path() { return program_folder() + "velkin.db"; }
+std::string data_file_path() { return data_folder() + "velkin.db"; }
 
 void create_data_file(const std::string& path)
 {

@@ -7,7 +7,7 @@
 
 #include "storage/sqlite.h"
 
-// program_folder() + "velkin.db"
+// data_folder() + "velkin.db"
 std::string data_file_path();
 
 // The program's connection, open from start-up to shutdown; null otherwise.

@@ -34,4 +34,8 @@ const std::string& program_folder()
 
 void set_program_folder(const std::string& folder) { folder_storage = with_trailing_separator(folder); }
 
+const std::string& data_folder() { return program_folder(); }
+
+const std::string& settings_folder() { return program_folder(); }
+
 void initvar() { set_program_folder(executable_folder()); }

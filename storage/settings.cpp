@@ -80,7 +80,7 @@ void replace_file(const std::string& path, const std::string& bytes)
 
 }  // namespace
 
-std::string settings_file_path() { return program_folder() + "vkset.vki"; }
+std::string settings_file_path() { return settings_folder() + "vkset.vki"; }
 
 Settings read_settings(const std::string& path)
 {

@@ -20,7 +20,7 @@ struct Settings {
 // The program's Settings, filled at start-up and written at shutdown.
 extern Settings app_settings;
 
-// program_folder() + "vkset.vki"
+// settings_folder() + "vkset.vki"
 std::string settings_file_path();
 
 // Reads a settings file; a missing file, key or unreadable number keeps the
