@@ -38,18 +38,26 @@ NoteManageWindow::NoteManageWindow(uikit::DayHost& host, QWidget* parent)
     connect(ui->Button1, &QPushButton::clicked, this, &NoteManageWindow::Button1Click);
 }
 
-NoteManageWindow::~NoteManageWindow() = default;
+// The day of this opening is not the next opening's.
+NoteManageWindow::~NoteManageWindow() { manage_note_day.clear(); }
 
 void NoteManageWindow::fill_tree()
 {
     ui->RzTreeView1->fill(daydata::daykeys(open_app_database(), daydata::DayTable::Notes));
 }
 
+// Only the note of a day on screen, loaded without error, is written: text
+// that reached the box otherwise (set into it while it was read-only, as an
+// accessibility client can) belongs to no day.
 bool NoteManageWindow::write_back()
 {
     if (!note_modified)
         return true;
-    if (!uikit::report_errors([this] { savedata2fx_note(ui->Memo1, manage_note_day, host_); }))
+    if (shown_day_.isEmpty() || ui->Memo1->isReadOnly()) {
+        note_modified = false;
+        return true;
+    }
+    if (!uikit::report_errors([this] { savedata2fx_note(ui->Memo1, shown_day_, host_); }))
         return false;
     note_modified = false;
     return true;
@@ -63,6 +71,7 @@ void NoteManageWindow::show_day(const QString& day)
     manage_note_day = day;
     const bool loaded = uikit::report_errors([this] { load_note(ui->Memo1, manage_note_day); });
     ui->Memo1->setReadOnly(!loaded);
+    shown_day_ = loaded ? day : QString();
     note_modified = false;
 }
 
@@ -73,9 +82,15 @@ void NoteManageWindow::show_no_day()
     const QSignalBlocker quiet(ui->Memo1);
     ui->Memo1->clear();
     ui->Memo1->setReadOnly(true);
+    shown_day_.clear();
 }
 
-void NoteManageWindow::Memo1Change() { note_modified = true; }
+// A read-only box changes nothing stored, whatever sets its text.
+void NoteManageWindow::Memo1Change()
+{
+    if (!ui->Memo1->isReadOnly())
+        note_modified = true;
+}
 
 void NoteManageWindow::Button1Click() { close(); }
 

@@ -21,8 +21,8 @@ namespace notes {
 // The text box was changed since its text was last loaded or written back;
 // cleared at every opening.
 extern bool note_modified;
-// The DayKey of the day node last chosen; kept for the run, also between
-// openings.
+// The DayKey of the day node last chosen in this opening; empty before the
+// first choice and again once the window has closed.
 extern QString manage_note_day;
 
 class NoteManageWindow : public uikit::DayTreeWindow {
@@ -33,8 +33,8 @@ public:
     explicit NoteManageWindow(uikit::DayHost& host, QWidget* parent = nullptr);
     ~NoteManageWindow() override;
 
-    // Writes the text box back as the note of manage_note_day if it was
-    // changed.  A failure is shown, and the text and note_modified stay:
+    // Writes the text box back as the note of the day on show if it was
+    // changed; nothing when no day's note is on show.  A failure is shown, and the text and note_modified stay:
     // returns false.
     bool write_back() override;
 
@@ -50,6 +50,9 @@ private slots:
 private:
     std::unique_ptr<Ui::frm_note_manage> ui;
     uikit::DayHost& host_;
+    // The day whose note the box shows, loaded without error; empty
+    // while a year or month node, or none, is chosen.
+    QString shown_day_;
 };
 
 // Opens the note manager over the host's window and returns when it has

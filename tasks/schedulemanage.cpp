@@ -56,7 +56,12 @@ ScheduleManageWindow::ScheduleManageWindow(uikit::DayHost& host, QWidget* parent
     connect(ui->Button1, &QPushButton::clicked, this, &ScheduleManageWindow::Button1Click);
 }
 
-ScheduleManageWindow::~ScheduleManageWindow() = default;
+// The day of this opening is not the next opening's.
+ScheduleManageWindow::~ScheduleManageWindow()
+{
+    manage_task_day.clear();
+    manage_task_row = -1;
+}
 
 TaskGrid& ScheduleManageWindow::grid() const { return *ui->sg_schedule_manage; }
 
@@ -65,9 +70,16 @@ void ScheduleManageWindow::fill_tree()
     ui->RzTreeView1->fill(daydata::daykeys(open_app_database(), daydata::DayTable::Tasks));
 }
 
+// Only the list of a day on screen, loaded without error, is written; with
+// none on show no list holds changes (the day list went back before the
+// window opened).
 bool ScheduleManageWindow::write_back()
 {
-    return uikit::report_errors([this] { tasks::savedata2fx_schedule(grid(), manage_task_day, host_); });
+    if (shown_day_.isEmpty()) {
+        schedule_changed = false;
+        return true;
+    }
+    return uikit::report_errors([this] { tasks::savedata2fx_schedule(grid(), shown_day_, host_); });
 }
 
 // A day whose tasks cannot be read is shown empty and cannot be edited, so
@@ -80,6 +92,7 @@ void ScheduleManageWindow::show_day(const QString& day)
     start_at_first_row();
     changing_rows_ = false;
     set_buttons_enabled(loaded, loaded);
+    shown_day_ = loaded ? day : QString();
 }
 
 void ScheduleManageWindow::show_no_day()
@@ -90,6 +103,7 @@ void ScheduleManageWindow::show_no_day()
     changing_rows_ = false;
     ui->Memo1->clear();
     set_buttons_enabled(false, false);
+    shown_day_.clear();
 }
 
 // Each list starts with its first row current and none underlined; the

@@ -24,9 +24,9 @@ namespace tasks {
 
 class TaskGrid;
 
-// Kept for the run, also between openings: the DayKey of the day node last
-// chosen, and the row of its list last chosen (-1 for none), which is
-// drawn underlined.
+// The DayKey of the day node last chosen in this opening, and the row of
+// its list last chosen (-1 for none), which is drawn underlined; forgotten
+// when the window closes.
 extern QString manage_task_day;
 extern int manage_task_row;
 
@@ -38,7 +38,8 @@ public:
     explicit ScheduleManageWindow(uikit::DayHost& host, QWidget* parent = nullptr);
     ~ScheduleManageWindow() override;
 
-    // Writes the list back under manage_task_day if schedule_changed is set.
+    // Writes the list back under the day on show if schedule_changed is set;
+    // nothing when no day's list is on show.
     // A failure is shown, and the list and the flag stay: returns false.
     bool write_back() override;
 
@@ -70,6 +71,9 @@ private:
     // While the window itself changes the rows, the current row moves
     // without a click.
     bool changing_rows_ = false;
+    // The day whose list the grid shows, loaded without error; empty while
+    // a year or month node, or none, is chosen.
+    QString shown_day_;
 };
 
 // The manager open at this moment, if any: a session that ends under it

@@ -3,6 +3,7 @@
 // note on a change of node and at the close, the text box that takes no
 // typing without a day, what a failed write keeps, and the note page
 // brought up to date afterwards.
+#include <QAccessible>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -67,6 +68,8 @@ private slots:
     void no_notes_give_an_empty_tree();
     void days_are_in_order_and_a_stored_date_that_is_no_day_gets_no_node();
     void the_text_box_takes_no_typing_without_a_day();
+    void text_set_through_the_accessible_interface_changes_no_stored_note_data();
+    void text_set_through_the_accessible_interface_changes_no_stored_note();
 
     void a_day_shows_its_note_and_leaving_it_unchanged_writes_nothing();
     void a_typed_note_is_written_trimmed_when_another_day_is_chosen();
@@ -154,7 +157,7 @@ void TestNoteManage::the_text_box_takes_no_typing_without_a_day()
         m.choose("2024年/02月/12日");
         m.close();
     });
-    QCOMPARE(notes::manage_note_day, QStringLiteral("20240212"));
+    QCOMPARE(notes::manage_note_day, QString());  // forgotten with its window
     const std::string id = note_id("20240212");
     with_manager(w.get(), [&](Manager& m) {
         QVERIFY(!notes::note_modified);
@@ -174,10 +177,47 @@ void TestNoteManage::the_text_box_takes_no_typing_without_a_day()
         QVERIFY(!notes::note_modified);
         m.close();
     });
-    QCOMPARE(notes::manage_note_day, QStringLiteral("20240301"));
+    QCOMPARE(notes::manage_note_day, QString());
     QCOMPARE(stored_notes("20240301"), QStringList{"march more"});
     QCOMPARE(note_id("20240212"), id);
     QCOMPARE(stored_notes("20240212"), QStringList{"the twelfth"});
+}
+
+// An accessibility client (a dictation tool) can set the text of a box that
+// takes no typing.  Set so, with no day on screen or with a day whose note
+// could not be read, it must not land on any day, nor on the day of an
+// earlier opening.
+void TestNoteManage::text_set_through_the_accessible_interface_changes_no_stored_note_data()
+{
+    QTest::addColumn<QString>("before");  // the node chosen before the text is set; "" for none
+    QTest::newRow("at the opening") << "";
+    QTest::newRow("after a month node") << "2024年/03月";
+    QTest::newRow("after a year node") << "2023年";
+}
+
+void TestNoteManage::text_set_through_the_accessible_interface_changes_no_stored_note()
+{
+    QFETCH(QString, before);
+    WindowFixture f;
+    auto w = open_with_notes(f, QDate(2024, 2, 10), four_notes);
+    with_manager(w.get(), [&](Manager& m) {
+        m.choose("2024年/02月/12日");
+        m.close();
+    });
+    with_manager(w.get(), [&](Manager& m) {
+        if (!before.isEmpty())
+            m.choose(before);
+        QVERIFY(m.memo()->isReadOnly());
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(m.memo());
+        QVERIFY(box && box->editableTextInterface());
+        box->editableTextInterface()->insertText(0, QStringLiteral("dictated"));
+        m.close();
+    });
+    QCOMPARE(stored_notes("20240212"), QStringList{"the twelfth"});
+    QCOMPARE(stored_notes("20240301"), QStringList{"march"});
+    QCOMPARE(stored_notes("20231231"), QStringList{"last year"});
+    QVERIFY(!notes::note_modified);
+    QVERIFY(f.messages.isEmpty());
 }
 
 void TestNoteManage::a_day_shows_its_note_and_leaving_it_unchanged_writes_nothing()

@@ -132,7 +132,7 @@ private slots:
     void the_manager_stays_shut_when_the_data_file_fails();
 
     void the_main_window_shows_the_manager_s_changes();
-    void the_day_is_kept_between_openings();
+    void the_day_is_forgotten_when_the_window_closes();
     void a_session_ending_under_the_manager_writes_its_list();
 };
 
@@ -716,7 +716,7 @@ void TestScheduleManage::the_main_window_shows_the_manager_s_changes()
     QVERIFY(f.messages.isEmpty());
 }
 
-void TestScheduleManage::the_day_is_kept_between_openings()
+void TestScheduleManage::the_day_is_forgotten_when_the_window_closes()
 {
     WindowFixture f;
     auto w = open_with_tasks(f, QDate(2024, 2, 10), {{"20240301", {{"A", open, "1"}, {"B", open, "2"}}}});
@@ -725,17 +725,21 @@ void TestScheduleManage::the_day_is_kept_between_openings()
         select_row(m.grid(), 1);
         close_manager(m);
     });
-    QCOMPARE(tasks::manage_task_day, QStringLiteral("20240301"));
-    QCOMPARE(tasks::manage_task_row, 1);
+    QCOMPARE(tasks::manage_task_day, QString());
+    QCOMPARE(tasks::manage_task_row, -1);
     const std::string id = id_of_first_task("20240301");
     with_manager(w.get(), [&](Manager& m) {
-        QCOMPARE(tasks::manage_task_day, QStringLiteral("20240301"));
+        QCOMPARE(tasks::manage_task_day, QString());
         QVERIFY(m.tree()->selectedItems().isEmpty());
         QVERIFY(m.grid()->is_empty());
         QVERIFY(m.buttons_enabled(false, false));
+        // A change flagged with no day on show writes the empty grid nowhere.
+        tasks::schedule_changed = true;
         close_manager(m);
     });
     QCOMPARE(id_of_first_task("20240301"), id);  // nothing was written
+    QCOMPARE(stored_on("20240301").size(), std::size_t{2});
+    QVERIFY(!tasks::schedule_changed);
 }
 
 // A session that ends while the manager is open writes the manager's list;
