@@ -1,5 +1,6 @@
 #include "mainwindow/DateWin.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QTimer>
@@ -88,10 +89,33 @@ void TFRM_Date::FormCreate()
     connect(month_view, &MonthView::day_clicked, this, &TFRM_Date::CnDayClick);
     connect(month_view->grid(), &MonthGrid::step_requested, this, &TFRM_Date::step_by_key);
     connect(month_view->grid(), &MonthGrid::today_requested, this, &TFRM_Date::lb_todayClick);
+    set_tab_order();
     start_date = session->today();
     connect(session, &Session::end_requested, this, &QWidget::close);
     connect(session, &Session::show_requested, placement, &WindowPlacement::bring_to_front);
     session->watch_session_end();
+}
+
+// Tab goes through the window in screen order: the header, the day on
+// show in the month, the pages and what the shown one holds, the bottom.
+void TFRM_Date::set_tab_order()
+{
+    ui->lb_today->setFocusPolicy(Qt::StrongFocus);
+    QWidgetList order{ui->sb_date_left, ui->sb_date_right, ui->lb_today};
+    for (int cell = 1; cell <= cell_count; ++cell)
+        order << month_view->grid()->findChild<QWidget*>(QStringLiteral("day_cells_%1").arg(cell));
+    order << ui->RzPageControl_date;
+    for (QWidget* page : {static_cast<QWidget*>(task_page), static_cast<QWidget*>(note_page)})
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            // Tab leaves a list; the arrows move in it.
+            if (auto* list = qobject_cast<QAbstractItemView*>(w))
+                list->setTabKeyNavigation(false);
+            if (w->focusPolicy() & Qt::TabFocus)
+                order << w;
+        }
+    order << ui->ToolButton1 << ui->l_info;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 // The settings are read by the session; then the task page gets its grid

@@ -92,6 +92,7 @@ protected:
 private:
     void apply_fonts_and_colours();
     void FormCreate();
+    void set_tab_order();
     void FormShow();
     void FormResize();
     void initapp_fromlocalset();

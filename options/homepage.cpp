@@ -67,6 +67,7 @@ void link_mouse_leave(QLabel* link)
 
 void make_home_page_link(uikit::ClickLabel* link)
 {
+    link->setFocusPolicy(Qt::StrongFocus);  // a link is reached with Tab, too
     QObject::connect(link, &uikit::ClickLabel::entered, link, [link] { link_mouse_enter(link); });
     QObject::connect(link, &uikit::ClickLabel::left, link, [link] { link_mouse_leave(link); });
     QObject::connect(link, &uikit::ClickLabel::clicked, link, [link] { open_home_page(link->window()); });

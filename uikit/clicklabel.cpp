@@ -1,5 +1,6 @@
 #include "uikit/clicklabel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace uikit {
@@ -27,6 +28,16 @@ void ClickLabel::leaveEvent(QEvent* event)
 {
     QLabel::leaveEvent(event);
     emit left(this);
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (focusPolicy() != Qt::NoFocus && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        emit clicked(this);
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 }  // namespace uikit

@@ -28,6 +28,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // A label that takes the keyboard focus (a link) is clicked by Enter
+    // and Space.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace uikit

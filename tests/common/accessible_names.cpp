@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -32,16 +34,40 @@ bool is_control(QWidget* w)
 }
 }  // namespace
 
+namespace {
+
+QString caption_without_mnemonic(QString caption)
+{
+    static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)|&"));
+    return caption.remove(mnemonic).trimmed();
+}
+
+// A label reads as what it shows, a push button holds its caption, every
+// other control has a name, its own or its buddy's.
+bool named_by_the_rule(QWidget* w, const QString& name)
+{
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->accessibleName().isEmpty() && name == QString(label->text()).remove(QLatin1Char('&'));
+    if (auto* button = qobject_cast<QPushButton*>(w))
+        return !name.trimmed().isEmpty() && name.contains(caption_without_mnemonic(button->text()));
+    return !name.trimmed().isEmpty();
+}
+
+}  // namespace
+
 QStringList controls_without_accessible_name(QWidget* window)
 {
     QStringList missing;
+    if (!window->accessibleName().isEmpty())
+        missing << window->objectName() + QLatin1String(": a fixed name instead of its title");
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!is_control(w) || !w->isVisibleTo(window) || w->objectName().startsWith(QLatin1String("qt_")))
             continue;
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+        if (!a || !named_by_the_rule(w, a->text(QAccessible::Name)))
             missing << w->objectName() + QLatin1Char(':') + QLatin1String(w->metaObject()->className()) +
-                           QLatin1Char('<') + (w->parentWidget() ? w->parentWidget()->objectName() : QString());
+                           QLatin1Char('<') + (w->parentWidget() ? w->parentWidget()->objectName() : QString()) +
+                           QLatin1String(" \"") + (a ? a->text(QAccessible::Name) : QString()) + QLatin1Char('"');
     }
     return missing;
 }

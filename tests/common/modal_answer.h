@@ -55,9 +55,11 @@ void answer_modal(std::function<void(W*)> answer, int timeout_ms = 5000)
     QTimer::singleShot(0, *poll);
 }
 
-// The controls of `window` whose accessible name is empty: a screen reader
-// or a test robot could not find them.  Hidden controls and plain
-// containers are left out.
+// The controls of `window` whose accessible name breaks the house rule: a
+// label reads as its text, with no name of its own; a push button's name
+// holds its caption; every other control has a name, its own or its
+// buddy label's; the window itself has no fixed name, so its title is
+// read.  Hidden controls and plain containers are left out.
 QStringList controls_without_accessible_name(QWidget* window);
 
 }  // namespace testing

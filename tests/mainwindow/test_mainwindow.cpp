@@ -17,6 +17,7 @@
 #include "modal_answer.h"
 #include "tasks/taskflags.h"
 #include "uikit/clicklabel.h"
+#include "uikit/daykey.h"
 #include "uikit/modal.h"
 #include "uikit/shape.h"
 #include "windowfixture.h"
@@ -75,6 +76,10 @@ private slots:
     void frame_flags_and_fixed_size();
     void every_control_has_an_accessible_name();
     void day_cells_read_the_whole_day();
+    void keys_move_through_the_month_data();
+    void keys_move_through_the_month();
+    void a_key_writes_back_the_day_it_leaves();
+    void tab_goes_through_the_window_in_screen_order();
     void start_up_resets_the_task_flags();
     void placement_and_opacity_data();
     void placement_and_opacity();
@@ -200,6 +205,99 @@ void TestMainWindow::day_cells_read_the_whole_day()
     child<QToolButton>(w.get(), "sb_date_right")->click();
     QCOMPARE(grid->text(QAccessible::Name), QStringLiteral("2024年3月"));
     QCOMPARE(grid->childCount(), 31);
+}
+
+// The selected day's cell, which has the keyboard focus in the month.
+QWidget* selected_cell(TFRM_Date* w)
+{
+    return child<QWidget>(w, QStringLiteral("day_cells_%1").arg(cell_of(w, w->selected_date().day())));
+}
+
+void TestMainWindow::keys_move_through_the_month_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<QString>("daykey");
+    QTest::newRow("left") << QDate(2024, 2, 10) << int(Qt::Key_Left) << false << "20240209";
+    QTest::newRow("right") << QDate(2024, 2, 29) << int(Qt::Key_Right) << false << "20240301";
+    QTest::newRow("up") << QDate(2024, 1, 3) << int(Qt::Key_Up) << false << "20231227";
+    QTest::newRow("down") << QDate(2024, 2, 10) << int(Qt::Key_Down) << false << "20240217";
+    QTest::newRow("page up") << QDate(2024, 3, 31) << int(Qt::Key_PageUp) << false << "20240229";
+    QTest::newRow("page down") << QDate(2024, 2, 10) << int(Qt::Key_PageDown) << false << "20240310";
+    QTest::newRow("ctrl page up") << QDate(2024, 2, 29) << int(Qt::Key_PageUp) << true << "20230228";
+    QTest::newRow("ctrl page down") << QDate(2024, 2, 10) << int(Qt::Key_PageDown) << true << "20250210";
+    QTest::newRow("left at the first day") << QDate(1901, 1, 1) << int(Qt::Key_Left) << false << "19010101";
+    QTest::newRow("ctrl page up in 1901") << QDate(1901, 8, 8) << int(Qt::Key_PageUp) << true << "19010101";
+    QTest::newRow("down at the end") << QDate(2050, 12, 28) << int(Qt::Key_Down) << false << "20501231";
+    QTest::newRow("page down in the last month") << QDate(2050, 12, 2) << int(Qt::Key_PageDown) << false << "20501231";
+}
+
+void TestMainWindow::keys_move_through_the_month()
+{
+    QFETCH(QDate, from);
+    QFETCH(int, key);
+    QFETCH(bool, ctrl);
+    QFETCH(QString, daykey);
+    WindowFixture f;
+    auto w = f.open_window(from);
+    selected_cell(w.get())->setFocus();
+    QTest::keyClick(selected_cell(w.get()), Qt::Key(key), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    QCOMPARE(w->sel_daykey(), daykey);
+    const QDate shown = QDate::fromString(daykey, QStringLiteral("yyyyMMdd"));
+    QCOMPARE(header(w.get()), QStringLiteral("%1-%2").arg(shown.year()).arg(shown.month()));
+    QCOMPARE(child<QWidget>(w.get(), "Shape2")->pos(),
+             day_label(w.get(), cell_of(w.get(), shown.day()))->pos() + QPoint(-1, 1));
+    // The focus follows the selection; Home goes back to today.
+    QVERIFY(selected_cell(w.get())->hasFocus());
+    QTest::keyClick(selected_cell(w.get()), Qt::Key_Home);
+    QCOMPARE(w->sel_daykey(), uikit::daykey_of(from));
+}
+
+// A key leaves the day as a click does: its changed list is written under
+// its own key first, and the new day's pages are loaded.
+void TestMainWindow::a_key_writes_back_the_day_it_leaves()
+{
+    WindowFixture f;
+    auto w = f.open_window(QDate(2024, 2, 10));
+    app_database->execute("insert into vk_schedule(sDate,lb,sState,sItem) values(?,?,?,?)",
+                          {std::string("20240210"), std::string("A"), std::string("进行中"), std::string("x")});
+    tasks::schedule_changed = true;  // the empty list on show is to be written back
+    QTest::keyClick(selected_cell(w.get()), Qt::Key_Right);
+    QCOMPARE(w->sel_daykey(), QStringLiteral("20240211"));
+    QVERIFY(!tasks::schedule_changed);
+    QCOMPARE(app_database->query("SELECT count(*) FROM vk_schedule WHERE sDate = ?", {std::string("20240210")})
+                 .field_text(0),
+             std::string("0"));
+    QVERIFY(!mark_shown(w.get(), "task", 10));
+}
+
+void TestMainWindow::tab_goes_through_the_window_in_screen_order()
+{
+    WindowFixture f;
+    auto w = f.open_window(QDate(2024, 2, 10));
+    QApplication::setActiveWindow(w.get());
+    child<QWidget>(w.get(), "sb_date_left")->setFocus();
+    QStringList order;
+    for (int i = 0; i < 40 && QApplication::focusWidget(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (order.contains(focus->objectName()))
+            break;
+        order << focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    const QStringList landmarks{"sb_date_left", "sb_date_right", "lb_today",    "day_cells_14", "qt_tabwidget_tabbar",
+                                "sg_mon_log",   "bt_plan_add",   "ToolButton1", "l_info"};
+    qsizetype last = -1;
+    for (const QString& name : landmarks) {
+        const qsizetype at = order.indexOf(name);
+        QVERIFY2(at > last, qPrintable(name + " in " + order.join(", ")));
+        last = at;
+    }
+    // Enter on the link to today, from another month, goes to today.
+    child<QToolButton>(w.get(), "sb_date_right")->click();
+    QTest::keyClick(child<QWidget>(w.get(), "lb_today"), Qt::Key_Return);
+    QCOMPARE(w->sel_daykey(), QStringLiteral("20240210"));
 }
 
 void TestMainWindow::start_up_resets_the_task_flags()
