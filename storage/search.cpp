@@ -16,6 +16,8 @@ struct Searched {
     const char* count_by_index;
     const char* list_by_scan;  // ?1 the LIKE pattern, ?2 the limit
     const char* count_by_scan;
+    const char* list_by_instr;  // ?1 the text itself, ?2 the limit
+    const char* count_by_instr;
 };
 
 constexpr Searched tasks_searched{
@@ -26,6 +28,8 @@ constexpr Searched tasks_searched{
     "SELECT sDate, lb, sState, sItem FROM vk_schedule WHERE sItem LIKE ?1 ESCAPE '\\' "
     "ORDER BY sDate DESC, ID LIMIT ?2",
     "SELECT count(*) FROM vk_schedule WHERE sItem LIKE ?1 ESCAPE '\\'",
+    "SELECT sDate, lb, sState, sItem FROM vk_schedule WHERE instr(sItem, ?1) ORDER BY sDate DESC, ID LIMIT ?2",
+    "SELECT count(*) FROM vk_schedule WHERE instr(sItem, ?1)",
 };
 
 constexpr Searched notes_searched{
@@ -35,6 +39,8 @@ constexpr Searched notes_searched{
     "SELECT count(*) FROM vk_note_fts WHERE vk_note_fts MATCH ?1",
     "SELECT sDate, '', '', sNote FROM vk_note WHERE sNote LIKE ?1 ESCAPE '\\' ORDER BY sDate DESC, ID LIMIT ?2",
     "SELECT count(*) FROM vk_note WHERE sNote LIKE ?1 ESCAPE '\\'",
+    "SELECT sDate, '', '', sNote FROM vk_note WHERE instr(sNote, ?1) ORDER BY sDate DESC, ID LIMIT ?2",
+    "SELECT count(*) FROM vk_note WHERE instr(sNote, ?1)",
 };
 
 // The trigram index matches runs of three characters or more.
@@ -95,23 +101,42 @@ std::vector<Hit> list(TSQLiteDatabase& db, const Searched& searched, const char*
     return hits;
 }
 
+bool has_latin_letter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+}
+
+// The scan: a text without Latin letters has no case to ignore, and is
+// found by a plain comparison of bytes, faster than LIKE.
+struct Scan {
+    const char* list;
+    const char* count;
+    std::string value;
+};
+Scan scan_for(const Searched& searched, const std::string& text)
+{
+    if (has_latin_letter(text))
+        return {searched.list_by_scan, searched.count_by_scan, like_pattern(text)};
+    return {searched.list_by_instr, searched.count_by_instr, text};
+}
+
 // One table's newest `limit` rows holding the text, and how many hold it.
 Found find_in(TSQLiteDatabase& db, const Searched& searched, const std::string& text, bool indexed, int limit)
 {
     Found found;
-    const std::string pattern = like_pattern(text);
+    const Scan scan = scan_for(searched, text);
     if (indexed) {
         const std::string match = phrase(text);
         found.total = count(db, searched.count_by_index, match);
         found.hits = found.total <= most_matches_to_sort ? list(db, searched, searched.list_by_index, match, limit)
-                                                         : list(db, searched, searched.list_by_scan, pattern, limit);
+                                                         : list(db, searched, scan.list, scan.value, limit);
         return found;
     }
     // One more than asked tells whether counting is needed at all.
-    found.hits = list(db, searched, searched.list_by_scan, pattern, limit + 1);
+    found.hits = list(db, searched, scan.list, scan.value, limit + 1);
     if (found.hits.size() > static_cast<std::size_t>(limit)) {
         found.hits.resize(static_cast<std::size_t>(limit));
-        found.total = count(db, searched.count_by_scan, pattern);
+        found.total = count(db, scan.count, scan.value);
     } else {
         found.total = static_cast<std::int64_t>(found.hits.size());
     }
