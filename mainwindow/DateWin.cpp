@@ -7,6 +7,7 @@
 
 #include "anniversaries/datehint.h"
 #include "anniversaries/reminders.h"
+#include "backup/backupops.h"
 #include "mainwindow/datemenus.h"
 #include "mainwindow/daycell.h"
 #include "mainwindow/docking.h"
@@ -18,6 +19,7 @@
 #include "options/homepage.h"
 #include "options/option.h"
 #include "platform/platform.h"
+#include "search/searchwindow.h"
 #include "storage/settings.h"
 #include "tasks/daypage.h"
 #include "tasks/reminder.h"
@@ -72,12 +74,16 @@ void TFRM_Date::FormCreate()
         return;
     initapp_fromlocalset();
     initapp_fromfx();
+    backup::make_daily_backup(session->today(), app_settings.backup_keep);
     sel.sel_daykey.clear();
     menus = new DateMenus(*ui, this);
     connect(ui->N5, &QAction::triggered, this, &TFRM_Date::N5Click);
     connect(ui->N8, &QAction::triggered, this, &TFRM_Date::N8Click);
     connect(ui->N9, &QAction::triggered, this, &TFRM_Date::N9Click);
     connect(ui->N10, &QAction::triggered, this, &TFRM_Date::N10Click);
+    connect(ui->N_find, &QAction::triggered, this, &TFRM_Date::N_findClick);
+    connect(ui->N_backup, &QAction::triggered, this, &TFRM_Date::N_backupClick);
+    connect(ui->N_restore, &QAction::triggered, this, &TFRM_Date::N_restoreClick);
     options::make_home_page_link(ui->l_info);
     connect(menus, &DateMenus::MenuMonth_1Click, this, &TFRM_Date::MenuMonth_1Click);
     connect(menus, &DateMenus::MenuYearClick, this, &TFRM_Date::MenuYearClick);
@@ -157,6 +163,24 @@ void TFRM_Date::Timer_apprunTimer()
 }
 
 void TFRM_Date::N10Click() { anniversaries::show_datehint(this, session->today()); }
+
+void TFRM_Date::N_findClick() { search::show_search(*this); }
+
+// The copy holds the task list on show as it stands.
+void TFRM_Date::N_backupClick()
+{
+    if (savedata2fx_schedule())
+        backup::make_backup(this);
+}
+
+// The restored data replaces everything on show.
+void TFRM_Date::N_restoreClick()
+{
+    if (!savedata2fx_schedule() || !backup::restore_from_backup(this))
+        return;
+    redraw_month(sel.shown());
+    load_day_pages();
+}
 
 void TFRM_Date::showEvent(QShowEvent* event)
 {
@@ -361,6 +385,17 @@ void TFRM_Date::MenuYearClick(int year)
         return;
     sel.sel_year = static_cast<quint16>(year);
     show_date(sel.shown());
+}
+
+bool TFRM_Date::show_day(QDate date, uikit::DayPage page)
+{
+    if (!savedata2fx_schedule())
+        return false;
+    redraw_month(date);
+    sel.select(date);
+    load_day_pages();
+    ui->RzPageControl_date->setCurrentIndex(page == uikit::DayPage::Note ? 1 : 0);
+    return true;
 }
 
 void TFRM_Date::lb_todayClick()

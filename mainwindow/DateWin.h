@@ -71,6 +71,7 @@ public:
     QString selected_daykey() const override { return sel.sel_daykey; }
     void redraw_selected_month() override { redraw_month(sel.shown()); }
     QWidget* host_window() override { return this; }
+    bool show_day(QDate date, uikit::DayPage page) override;
 
 signals:
     void closed();
@@ -80,6 +81,10 @@ public slots:
     void N8Click();
     void N9Click();
     void N10Click();
+    // "查找…", "备份数据…" and "恢复数据…".
+    void N_findClick();
+    void N_backupClick();
+    void N_restoreClick();
     // "管理" on the task page and on the note page: the managers.
     void Button8Click();
     void Button9Click();

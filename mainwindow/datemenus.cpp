@@ -30,12 +30,19 @@ void DateMenus::build_program_menu(Ui::FRM_Date& ui, QWidget* window)
         action->setObjectName(QString::fromLatin1(name));
     };
     pm_menu->addAction(ui.N5);
+    pm_menu->addAction(ui.N_find);
     pm_menu->addAction(ui.N10);
     separator("N1");
+    pm_menu->addAction(ui.N_backup);
+    pm_menu->addAction(ui.N_restore);
+    separator("N_backup_end");
     pm_menu->addAction(ui.N8);
     separator("N6");
     pm_menu->addAction(ui.N9);
     ui.ToolButton1->setMenu(pm_menu);
+    // Ctrl+F works on the main window without opening the menu.
+    ui.N_find->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(ui.N_find);
 }
 
 void DateMenus::build_month_menu(QWidget* window)

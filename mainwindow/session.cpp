@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/platform.h"
+#include "search/indexprogress.h"
 #include "storage/datafile.h"
 #include "storage/paths.h"
 #include "storage/settings.h"
@@ -50,7 +51,8 @@ bool Session::start(QWidget* owner)
             set_program_folder(options_.program_folder);
         tasks::reset_flags();
         initapp_fromlocalset();
-        open_data_file();
+        search::IndexBuildProgress progress(owner);
+        open_data_file(progress.callback());
     } catch (const std::exception& e) {
         // Without its files the program cannot work: say why and end,
         // writing nothing.

@@ -82,8 +82,8 @@ std::vector<std::string> column_names(TSQLiteDatabase& db, const char* table)
     throw ESQLiteException("Failed to open database \"" + path + "\" : " + why, code);
 }
 
-// What is wrong with the file behind `db`, raised as the open error that
-// names it; nothing when it is a data file of the program.  Only reads.
+}  // namespace
+
 void check_data_file(TSQLiteDatabase& db, const std::string& path)
 {
     sqlite3_busy_timeout(db.handle(), locked_file_wait_ms);
@@ -111,6 +111,8 @@ void check_data_file(TSQLiteDatabase& db, const std::string& path)
     sqlite3_busy_timeout(db.handle(), 0);
 }
 
+namespace {
+
 void remove_quietly(const std::string& path)
 {
     std::error_code ec;
@@ -122,6 +124,19 @@ void remove_creation_leftovers(const std::string& temp)
 {
     remove_quietly(temp);
     remove_quietly(temp + "-journal");
+}
+
+// A file written before the index gets it once.  The index only speeds
+// up the search, so a file that cannot take it now is used without it and
+// gets it at a later start.
+void add_search_index(TSQLiteDatabase& db, const daysearch::IndexProgress& progress)
+{
+    if (daysearch::has_search_index(db))
+        return;
+    try {
+        daysearch::build_search_index(db, progress);
+    } catch (const ESQLiteException&) {
+    }
 }
 
 void drop_if_present(TSQLiteDatabase& db, const char* table)
@@ -166,9 +181,11 @@ void create_data_file(const std::string& path)
     db.execute("CREATE TABLE vk_jnr ([ID] INTEGER PRIMARY KEY,[sDate] VARCHAR (10),"
                "[sourcebz] VARCHAR (1),[txDays] VARCHAR (2),[sState] VARCHAR (4),[Desc] VARCHAR (255),"
                "[beizhu1] VARCHAR (10) NULL,[beizhu2] VARCHAR (30) NULL,[beizhu3] INTEGER NULL COLLATE NOCASE);");
+
+    daysearch::build_search_index(db);
 }
 
-void open_data_file()
+void open_data_file(const daysearch::IndexProgress& progress)
 {
     const std::string path = data_file_path();
     const std::string temp = path + creating_suffix;
@@ -198,5 +215,6 @@ void open_data_file()
     }
     auto db = std::make_unique<TSQLiteDatabase>(path);
     check_data_file(*db, path);
+    add_search_index(*db, progress);
     app_database = std::move(db);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "storage/search.h"
 #include "storage/sqlite.h"
 
 // data_folder() + "velkin.db"
@@ -25,9 +26,15 @@ TSQLiteDatabase& open_app_database();
 // known to be a data file of the program: a file that is no database, is
 // damaged, lacks the program's tables, or stays locked by another program
 // for a few seconds raises "Failed to open database "<path>" : <why>" and
-// is left as it was.  Errors propagate.
-void open_data_file();
+// is left as it was.  Errors propagate.  A file without the search index
+// gets it, `progress` telling how far the building is; a file that cannot
+// take it (read-only, full disk) is used without it.
+void open_data_file(const daysearch::IndexProgress& progress = {});
+
+// What is wrong with the file behind `db`, raised as the open error naming
+// `path`; nothing when it is a data file of the program.  Only reads.
+void check_data_file(TSQLiteDatabase& db, const std::string& path);
 
 // Builds a complete new data file at `path` with the program's schema and
-// version row.  Used by open_data_file; exposed for tools and tests.
+// version row, with the search index (format version 2).  Used by open_data_file; exposed for tools and tests.
 void create_data_file(const std::string& path);

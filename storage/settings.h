@@ -15,6 +15,7 @@ struct Settings {
     int note_fontsize = 9;
     std::string taskhint_use = "1";
     int taskhint_time = 2;
+    int backup_keep = 7;  // automatic copies of the data file kept; 0: none made
 };
 
 // The program's Settings, filled at start-up and written at shutdown.

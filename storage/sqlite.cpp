@@ -297,13 +297,13 @@ void configure_library_once()
 
 }  // namespace
 
-TSQLiteDatabase::TSQLiteDatabase(const std::string& file_name)
+TSQLiteDatabase::TSQLiteDatabase(const std::string& file_name, OpenMode mode)
 {
     configure_library_once();
     // Read-write, created when missing, as the plain open call; without the
     // connection mutex, since only the GUI thread ever uses a connection.
-    int rc = sqlite3_open_v2(file_name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    const int access = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(file_name.c_str(), &db_, access | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         cache_ = std::make_unique<StatementCache>();
         sqlite3_exec(db_, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);

@@ -74,7 +74,10 @@ private:
 
 class TSQLiteDatabase {
 public:
-    explicit TSQLiteDatabase(const std::string& file_name);
+    // ReadWrite creates a missing file; ReadOnly needs the file and never
+    // writes it.
+    enum class OpenMode { ReadWrite, ReadOnly };
+    explicit TSQLiteDatabase(const std::string& file_name, OpenMode mode = OpenMode::ReadWrite);
     ~TSQLiteDatabase();
     TSQLiteDatabase(const TSQLiteDatabase&) = delete;
     TSQLiteDatabase& operator=(const TSQLiteDatabase&) = delete;

@@ -11,6 +11,9 @@ class QWidget;
 
 namespace uikit {
 
+// The pages below the month view.
+enum class DayPage { Tasks, Note };
+
 class DayHost {
 public:
     // The date on show: the selected year and month with the remembered day
@@ -23,6 +26,10 @@ public:
     virtual void redraw_selected_month() = 0;
     // The main window itself: the owner of the windows opened from it.
     virtual QWidget* host_window() = 0;
+    // Goes to `date` as every change of date does, the shown task list
+    // written back first, and shows `page`.  False when the write-back
+    // failed (the error was shown) and the day on show stays.
+    virtual bool show_day(QDate date, DayPage page) = 0;
 
 protected:
     ~DayHost() = default;

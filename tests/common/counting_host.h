@@ -12,6 +12,7 @@ struct CountingHost : uikit::DayHost {
     QString selected_daykey() const override { return QStringLiteral("20240305"); }
     void redraw_selected_month() override { ++redraws; }
     QWidget* host_window() override { return nullptr; }
+    bool show_day(QDate, uikit::DayPage) override { return true; }
 };
 
 }  // namespace testing

@@ -84,12 +84,14 @@ private slots:
     {
         open_data_file();
         QCOMPARE(data_file_path(), folder_.file("velkin.db"));
-        QCOMPARE(first_field("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master ORDER BY name)"),
+        QCOMPARE(first_field("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
+                             "WHERE name NOT LIKE 'vk\\_%fts%' ESCAPE '\\' ORDER BY name)"),
                  std::string("note_date schedule_date vk_config vk_jnr vk_note vk_schedule"));
+        QVERIFY(daysearch::has_search_index(*app_database));
         QCOMPARE(
             first_field(
                 "SELECT group_concat(ID||'|'||Code||typeof(Code)||'|'||Name||typeof(Name)||'|'||Desc) FROM vk_config"),
-            std::string("1|1integer|1text|数据库版本"));
+            std::string("1|2integer|2text|数据库版本"));
         QVERIFY(!fs::exists(data_file_path() + ".creating"));
     }
 

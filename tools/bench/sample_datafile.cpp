@@ -6,6 +6,7 @@
 
 #include "calendar/DateCn.h"
 #include "storage/datafile.h"
+#include "storage/search.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::vector<std::string> month_keys(int year, int month)
     return keys;
 }
 
-SampleDataFile::SampleDataFile(int task_count, int first_year, int years)
+SampleDataFile::SampleDataFile(int task_count, int first_year, int years, int note_count)
 {
     char pattern[] = "/tmp/velkin_bench_XXXXXX";
     if (!mkdtemp(pattern))
@@ -30,7 +31,11 @@ SampleDataFile::SampleDataFile(int task_count, int first_year, int years)
     const std::string path = folder_ + "velkin.db";
     create_data_file(path);
     db_ = std::make_unique<TSQLiteDatabase>(path);
-    fill(task_count, first_year, years);
+    // Filled without the index, which is then built in one go, as a file
+    // written before the index gets it.
+    daysearch::drop_search_index(*db_);
+    fill(task_count, first_year, years, note_count);
+    daysearch::build_search_index(*db_);
 }
 
 SampleDataFile::~SampleDataFile()
@@ -43,7 +48,7 @@ SampleDataFile::~SampleDataFile()
 // Task i lies on day i * days / task_count of the years, so the tasks
 // spread evenly and each day keeps its rows together; SQLite computes the
 // rows itself, which fills a million of them in a few seconds.
-void SampleDataFile::fill(int task_count, int first_year, int years)
+void SampleDataFile::fill(int task_count, int first_year, int years, int note_count)
 {
     using namespace std::chrono;
     const auto first = sys_days{year{first_year} / 1 / 1};
@@ -56,11 +61,11 @@ void SampleDataFile::fill(int task_count, int first_year, int years)
                  "substr('ABCD', i % 4 + 1, 1), CASE WHEN i % 3 THEN '进行中' ELSE '已完成' END, "
                  "'任务 ' || i || '：整理周报并发给同事' FROM n",
                  {std::int64_t{task_count}, days, start});
-    db_->execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 3000) "
+    db_->execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?3) "
                  "INSERT INTO vk_note(sDate,sNote) "
-                 "SELECT strftime('%Y%m%d', ?2, '+' || (i * ?1 / 3000) || ' days'), "
-                 "'今天的记事便笺，第 ' || i || ' 条' FROM n",
-                 {days, start});
+                 "SELECT strftime('%Y%m%d', ?2, '+' || (i * ?1 / ?3) || ' days'), "
+                 "'今天的记事便笺，第 ' || i || ' 条' || char(10) || '第二行：开会' FROM n",
+                 {days, start, std::int64_t{note_count}});
     tx.commit();
 }
 
@@ -72,7 +77,7 @@ SampleDataFile& sample_data_file()
 
 SampleDataFile& dense_data_file()
 {
-    static SampleDataFile file(1000000, 2016, 10);
+    static SampleDataFile file(1000000, 2016, 10, 100000);
     return file;
 }
 

@@ -3,7 +3,7 @@
 // - sample_data_file(): 100,000 tasks over the ten years 2016-2025 and
 //   3,000 notes;
 // - dense_data_file(): 1,000,000 tasks over the same ten years (about 270 a
-//   day) and 3,000 notes;
+//   day) and 100,000 notes (several a day, which only the search reads);
 // - long_data_file(): 1,000,000 tasks over the 150 years 1901-2050 and
 //   3,000 notes.
 #pragma once
@@ -16,15 +16,16 @@
 
 class SampleDataFile {
 public:
-    // `task_count` tasks and 3,000 notes spread over `years` years from 1 January of `first_year`.
-    SampleDataFile(int task_count, int first_year, int years);
+    // `task_count` tasks and `note_count` notes spread over `years` years
+    // from 1 January of `first_year`, with the search index.
+    SampleDataFile(int task_count, int first_year, int years, int note_count = 3000);
     ~SampleDataFile();
     TSQLiteDatabase& db() { return *db_; }
     // The folder holding velkin.db, with a trailing separator.
     const std::string& folder() const { return folder_; }
 
 private:
-    void fill(int task_count, int first_year, int years);
+    void fill(int task_count, int first_year, int years, int note_count);
 
     std::string folder_;
     std::unique_ptr<TSQLiteDatabase> db_;
