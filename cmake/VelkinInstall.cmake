@@ -16,10 +16,21 @@ foreach(dir CMAKE_INSTALL_BINDIR VELKIN_INSTALL_HELPERDIR CMAKE_INSTALL_DOCDIR)
   endif()
 endforeach()
 
-# The licences installed under share/doc/velkin/.  A part that brings data
-# of its own licence appends its file here.
-# Debian's copyright file names every licence of the package.
-set(VELKIN_LICENSE_FILES "${PROJECT_SOURCE_DIR}/packaging/copyright" CACHE INTERNAL "")
+# The licences installed under share/doc/velkin/, gathered from every
+# folder: a part that brings data under a licence of its own calls
+#   velkin_install_license(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE [RENAME name])
+# from its CMakeLists.txt (RENAME when the file's own name would clash).
+# Debian's copyright file, which names every licence of the package, is the
+# first.
+function(velkin_install_license file)
+  cmake_parse_arguments(ARG "" "RENAME" "" ${ARGN})
+  if(ARG_RENAME)
+    install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME ${ARG_RENAME})
+  else()
+    install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
+endfunction()
+velkin_install_license(${PROJECT_SOURCE_DIR}/packaging/copyright)
 
 # velkin_install_helper(<target>...): a helper program of the main one,
 # installed where the program looks for it.
