@@ -8,6 +8,12 @@
 #include <QPoint>
 #include <array>
 
+class DayCell;
+class MonthGrid;
+struct DayCellFacts;
+namespace daydata {
+struct DayMarks;
+}
 namespace uikit {
 class ClickLabel;
 class Shape;
@@ -41,6 +47,9 @@ public:
     void move_frame(QPoint position);
     void show_star_sign(int day, QDate date);
 
+    // The grid of the cells that a screen reader and the keyboard use.
+    MonthGrid* grid() const { return grid_; }
+
 signals:
     // A mouse button pressed on a cell: its day, and where the frame goes.
     void day_pressed(int day, QPoint frame_position);
@@ -52,6 +61,12 @@ private:
     void redraw_header(QDate date);
     void reset_cells();
     void draw_day(int cell, int day, QDate date);
+    // What the cell of `cell_date` tells a screen reader; `caption` is the
+    // calendar text it shows.
+    static DayCellFacts describe_day(QDate cell_date, const QString& caption, const daydata::DayMarks& marks,
+                                     bool selected);
+    void build_grid(QRect first_cell);
+    void show_drawn_cells(QDate date);
     void CnDayMouseDown(uikit::ClickLabel* label);
     void ChnDateMouseDown(uikit::ClickLabel* label);
 
@@ -61,4 +76,7 @@ private:
     std::array<uikit::ClickLabel*, cell_count> lunar_labels{};
     std::array<uikit::Shape*, cell_count> task_marks{};
     std::array<uikit::Shape*, cell_count> note_marks{};
+    MonthGrid* grid_ = nullptr;
+    std::array<DayCell*, cell_count> cells{};
+    std::array<bool, cell_count> drawn{};
 };
