@@ -1,6 +1,9 @@
 #include "options/about.h"
 
+#include <QFontMetrics>
+
 #include "options/homepage.h"
+#include "storage/paths.h"
 #include "ui_frm_about.h"
 #include "uikit/modal.h"
 #include "uikit/style.h"
@@ -19,6 +22,7 @@ Tfrm_about::Tfrm_about(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     apply_fonts_and_colours();
     connect(ui->Button1, &QPushButton::clicked, this, &Tfrm_about::Button1Click);
     make_home_page_link(ui->Label_url);
+    show_data_folder();
 }
 
 Tfrm_about::~Tfrm_about() = default;
@@ -33,6 +37,17 @@ void Tfrm_about::apply_fonts_and_colours()
     uikit::set_text_colour(ui->Label4, maroon);
     uikit::set_text_colour(ui->Label5, uikit::colour::green);
     uikit::set_text_colour(ui->Label_url, purple);
+}
+
+// Where this copy keeps the user's data: beside itself, or in the user's
+// folders when it is installed.  A long path is shortened in the middle;
+// the whole of it is in the tooltip.
+void Tfrm_about::show_data_folder()
+{
+    const QString folder = QString::fromStdString(data_folder());
+    const QString text = QStringLiteral("数据：%1").arg(folder);
+    ui->Label_data->setText(ui->Label_data->fontMetrics().elidedText(text, Qt::ElideMiddle, ui->Label_data->width()));
+    ui->Label_data->setToolTip(folder);
 }
 
 void Tfrm_about::Button1Click() { accept(); }

@@ -24,7 +24,7 @@ void regautoandlink()
     if (hook())
         hook()();
     else
-        platform::regautoandlink(program_folder());
+        platform::regautoandlink(helper_folder());
 }
 
 }  // namespace options

@@ -5,7 +5,8 @@
 
 namespace options {
 
-// Starts vk_reg of the program folder with the one empty argument; it reads
+// Starts vk_reg of the helper folder (beside the program, or the installed
+// helpers' folder) with the one empty argument; it reads
 // the wishes from the settings file, which must therefore be written first.
 // Raises platform::StartError, whose text names vk_reg, when it is missing
 // or cannot be started.

@@ -19,7 +19,7 @@ UrlOpenerHook& hook()
     return instance;
 }
 
-QString home_page_path() { return QString::fromStdString(program_folder()) + QLatin1String(home_page_file_name); }
+QString home_page_path() { return QString::fromStdString(doc_folder()) + QLatin1String(home_page_file_name); }
 
 bool underline_alone(const QFont& font)
 {

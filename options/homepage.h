@@ -1,6 +1,6 @@
 // The home page and its two links "访问软件主页" (the about window's
 // Label_url and the main window's l_info).  The home page is velkin.html
-// beside the program, opened with the desktop's default handler, so there
+// in the documents' folder (beside a portable copy), opened with the desktop's default handler, so there
 // is no web address to go stale.
 #pragma once
 
@@ -17,7 +17,7 @@ namespace options {
 
 inline constexpr const char* home_page_file_name = "velkin.html";
 
-// The file address of program_folder() + "velkin.html".
+// The file address of doc_folder() + "velkin.html".
 QUrl home_page_url();
 
 // A click on a link: hands the home page to the desktop's default handler

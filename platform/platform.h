@@ -21,6 +21,14 @@ char path_separator() noexcept;
 // anything, no write permission for anyone.  A user pins a file that way.
 bool is_read_only_file(const std::string& path);
 
+// True when this user may make files in the folder at `path`.
+bool is_writable_folder(const std::string& path);
+
+// The user's home folder without a trailing separator: $HOME when it is an
+// absolute path, else the account's (the profile folder on Windows); empty
+// when neither is known.
+std::string home_folder();
+
 // Claims the session-wide instance name.  Returns true when this process is
 // the only instance.  The claim lasts until the process ends, however it
 // ends; two copies starting at the same moment cannot both win.

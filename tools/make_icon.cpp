@@ -1,16 +1,20 @@
 // Draws the program's icon, a calendar page, as a PNG:
-//   make_icon resources/images/velkin.png
-// The picture is committed; run this again only to change it.  No text is
+//   make_icon resources/images/velkin.png [size]
+// The 256-pixel picture is committed; run this again only to change it.
+// The build draws the icon theme's sizes with it (48, 128 and 256 pixels),
+// each from the shapes, not scaled from another picture.  No text is
 // drawn, so the result does not depend on the fonts installed.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-constexpr int size = 256;
+// The shapes are laid out on a page of this size.
+constexpr int design_size = 256;
 
 void draw_page(QPainter& p)
 {
@@ -57,14 +61,16 @@ void draw_days(QPainter& p)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_icon <output.png>\n");
+    const int size = argc == 3 ? std::atoi(argv[2]) : design_size;
+    if ((argc != 2 && argc != 3) || size < 16 || size > 1024) {
+        std::fprintf(stderr, "usage: make_icon <output.png> [size, 16 to 1024; 256 if not given]\n");
         return 2;
     }
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(double(size) / design_size, double(size) / design_size);
     draw_page(p);
     draw_days(p);
     draw_rings(p);

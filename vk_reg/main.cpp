@@ -1,5 +1,5 @@
-// vk_reg: sets up, for the user who runs it, what the settings file beside
-// it asks for: the program's start at log-in (an XDG autostart entry) and a
+// vk_reg: sets up, for the user who runs it, what the program's settings
+// file asks for: the program's start at log-in (an XDG autostart entry) and a
 // launcher on the desktop.  The main program starts it with one empty
 // argument after the options change; it needs no other rights than the
 // user's own.
@@ -51,7 +51,7 @@ bool arguments_fit(int argc, char** argv) { return argc == 1 || (argc == 2 && ar
 int main(int argc, char** argv)
 {
     if (!arguments_fit(argc, argv)) {
-        std::cerr << "vk_reg：不接受参数。它按同一文件夹中 vkset.vki 的 autorun 和 desktoplink 设置"
+        std::cerr << "vk_reg：不接受参数。它按 Velkin 的设置文件 vkset.vki 中的 autorun 和 desktoplink 设置"
                      "开机启动项和桌面快捷方式。\n";
         return 2;
     }
@@ -62,7 +62,9 @@ int main(int argc, char** argv)
             return 1;
         }
         const vkreg::Wishes wishes = vkreg::read_wishes(settings_file_path());
-        const vkreg::Report report = vkreg::set_up(wishes, find_places(home), program_folder());
+        // An installed copy starts the installed program with the theme's icon.
+        const std::string theme_icon = is_installed_copy() ? VELKIN_APP_ID : "";
+        const vkreg::Report report = vkreg::set_up(wishes, find_places(home), main_program_folder(), theme_icon);
         for (const auto& note : report.notes)
             std::cerr << "vk_reg：" << note << '\n';
         for (const auto& error : report.errors)

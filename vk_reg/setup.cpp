@@ -140,13 +140,14 @@ Wishes read_wishes(const std::string& settings_path)
     return {settings.autorun == "1", settings.desktoplink == "1"};
 }
 
-Report set_up(const Wishes& wishes, const Places& places, const std::string& program_folder)
+Report set_up(const Wishes& wishes, const Places& places, const std::string& program_folder,
+              const std::string& theme_icon)
 {
     Report report;
     const std::string program = program_folder + program_file_name;
-    std::string icon = program_folder + icon_file_name;
+    std::string icon = theme_icon.empty() ? program_folder + icon_file_name : theme_icon;
     std::error_code ec;
-    if (!fs::is_regular_file(icon, ec))
+    if (theme_icon.empty() && !fs::is_regular_file(icon, ec))
         icon.clear();
 
     // Both texts, or none when the entries could not start the program.

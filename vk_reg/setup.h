@@ -34,7 +34,10 @@ struct Report {
 };
 
 // Brings both entries in line with the wishes for the copy of the program
-// in `program_folder` (with a trailing '/').
-Report set_up(const Wishes& wishes, const Places& places, const std::string& program_folder);
+// in `program_folder` (with a trailing '/').  The entries name the icon
+// `theme_icon` of the icon theme when it is given (an installed copy), else
+// the icon file beside the program when there is one.
+Report set_up(const Wishes& wishes, const Places& places, const std::string& program_folder,
+              const std::string& theme_icon = {});
 
 }  // namespace vkreg

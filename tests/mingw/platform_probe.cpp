@@ -7,6 +7,8 @@ int main()
     platform::executable_path();
     platform::path_separator();
     platform::is_read_only_file("");
+    platform::is_writable_folder("");
+    platform::home_folder();
     platform::claim_single_instance("probe");
     platform::ask_instance_to_show("probe");
     platform::watch_show_requests("probe");

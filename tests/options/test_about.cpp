@@ -101,6 +101,30 @@ private slots:
         QCOMPARE(testing::controls_without_accessible_name(&about), QStringList());
     }
 
+    // The about window tells where this copy keeps the data; a long folder
+    // is shortened to fit, and the whole of it is in the tooltip.
+    void the_about_window_names_the_data_folder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("short") << QStringLiteral("/tmp/v");
+        QTest::newRow("long and Chinese") << QStringLiteral("/home/someone/很长的文件夹名字/") + QString(40, 'x');
+    }
+    void the_about_window_names_the_data_folder()
+    {
+        QFETCH(QString, folder);
+        set_program_folder(folder.toStdString());
+        options::Tfrm_about about;
+        auto* label = child<QLabel>(&about, "Label_data");
+        const QString full = folder + '/';
+        QCOMPARE(label->toolTip(), full);
+        QVERIFY(label->text().startsWith(QStringLiteral("数据：")));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        if (label->text() != QStringLiteral("数据：") + full)
+            QVERIFY(label->text().contains(QChar(0x2026)) && label->text().endsWith(full.right(3)));
+        QVERIFY(label->geometry().bottom() < about.height());
+        QVERIFY(!label->geometry().intersects(child<QPushButton>(&about, "Button1")->geometry()));
+    }
+
     void a_link_is_underlined_only_under_the_pointer()
     {
         options::Tfrm_about about;
