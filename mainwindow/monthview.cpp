@@ -6,9 +6,12 @@
 #include <stdexcept>
 
 #include "calendar/DateCn.h"
+#include "mainwindow/holidaybadge.h"
 #include "mainwindow/selecteddate.h"
 #include "storage/datafile.h"
 #include "storage/daydata.h"
+#include "storage/holidayfiles.h"
+#include "storage/settings.h"
 #include "ui_FRM_Date.h"
 #include "uikit/clicklabel.h"
 #include "uikit/daykey.h"
@@ -28,6 +31,19 @@ QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // Cell i (0-36) lies in row i div 7 and column i mod 7, Sunday first.
 bool weekend_column(int cell) { return cell % 7 == 0 || cell % 7 == 6; }
+
+// The day's mark, none while the marks are switched off.
+holidays::DayMark holiday_mark(QDate date)
+{
+    if (app_settings.holiday_marks != "1")
+        return {};
+    return app_holidays.mark(to_cn(date));
+}
+
+// The badge's place in the cell: right of the day number, reaching into the
+// gap to the next column, and below the frame of the cell above, which
+// reaches three pixels into this one.
+constexpr QPoint badge_offset(30, 3);
 
 }  // namespace
 
@@ -139,10 +155,15 @@ void MonthView::build_day_cells()
         connect(lunar_label, &ClickLabel::pressed, this, [this](ClickLabel* l) { ChnDateMouseDown(l); });
         connect(lunar_label, &ClickLabel::clicked, this, [this](ClickLabel* l) { emit day_clicked(l->tag); });
 
+        auto* badge = new HolidayBadge(panel);
+        badge->setObjectName(QStringLiteral("holiday_badges_") + number);
+        badge->move(day_pos + badge_offset);
+
         task_marks[i] = task_mark;
         note_marks[i] = note_mark;
         day_labels[i] = day_label;
         lunar_labels[i] = lunar_label;
+        holiday_badges[i] = badge;
     }
 }
 
@@ -155,6 +176,18 @@ void MonthView::move_frame(QPoint position) { ui.Shape2->move(position); }
 void MonthView::show_star_sign(int day, QDate date)
 {
     ui.Label_star->setText(text(DateCn::star_sign_for_day(day, to_cn(date))));
+}
+
+QString MonthView::holiday_text(QDate date) { return text(holidays::day_text(holiday_mark(date))); }
+
+// The badge, and the holiday in both labels' tooltips.
+void MonthView::draw_holiday(int cell, QDate date)
+{
+    const holidays::DayMark mark = holiday_mark(date);
+    holiday_badges[cell]->show_mark(mark.mark);
+    const QString tip = text(holidays::day_text(mark));
+    day_labels[cell]->setToolTip(tip);
+    lunar_labels[cell]->setToolTip(tip);
 }
 
 void MonthView::redraw_month(QDate date)
@@ -197,6 +230,7 @@ void MonthView::reset_cells()
         lunar_labels[i]->hide();
         task_marks[i]->hide();
         note_marks[i]->hide();
+        holiday_badges[i]->show_mark(holidays::Mark::none);
         set_text_colour(day_labels[i], weekend_column(i) ? colour::red : colour::black);
         set_text_colour(lunar_labels[i], weekend_column(i) ? colour::red : text_colour(ui.Cnday));
     }
@@ -237,6 +271,7 @@ void MonthView::draw_day(int cell, int day, QDate date)
     }
     lunar_label->setText(lunar);
     set_text_colour(lunar_label, colour);
+    draw_holiday(cell, cell_date);
 
     if (day == date.day()) {
         move_frame(day_label->pos() + QPoint(-1, 1));

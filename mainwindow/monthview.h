@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <array>
 
+class HolidayBadge;
 namespace uikit {
 class ClickLabel;
 class Shape;
@@ -41,6 +42,10 @@ public:
     void move_frame(QPoint position);
     void show_star_sign(int day, QDate date);
 
+    // The day's part of the official holiday arrangement, "春节 放假" or
+    // "春节 调休上班"; empty without a mark or with the marks switched off.
+    static QString holiday_text(QDate date);
+
 signals:
     // A mouse button pressed on a cell: its day, and where the frame goes.
     void day_pressed(int day, QPoint frame_position);
@@ -52,6 +57,7 @@ private:
     void redraw_header(QDate date);
     void reset_cells();
     void draw_day(int cell, int day, QDate date);
+    void draw_holiday(int cell, QDate date);
     void CnDayMouseDown(uikit::ClickLabel* label);
     void ChnDateMouseDown(uikit::ClickLabel* label);
 
@@ -61,4 +67,5 @@ private:
     std::array<uikit::ClickLabel*, cell_count> lunar_labels{};
     std::array<uikit::Shape*, cell_count> task_marks{};
     std::array<uikit::Shape*, cell_count> note_marks{};
+    std::array<HolidayBadge*, cell_count> holiday_badges{};
 };

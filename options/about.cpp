@@ -1,6 +1,7 @@
 #include "options/about.h"
 
 #include "options/homepage.h"
+#include "storage/holidayfiles.h"
 #include "ui_frm_about.h"
 #include "uikit/modal.h"
 #include "uikit/style.h"
@@ -19,6 +20,7 @@ Tfrm_about::Tfrm_about(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     apply_fonts_and_colours();
     connect(ui->Button1, &QPushButton::clicked, this, &Tfrm_about::Button1Click);
     make_home_page_link(ui->Label_url);
+    show_holiday_years();
 }
 
 Tfrm_about::~Tfrm_about() = default;
@@ -33,6 +35,15 @@ void Tfrm_about::apply_fonts_and_colours()
     uikit::set_text_colour(ui->Label4, maroon);
     uikit::set_text_colour(ui->Label5, uikit::colour::green);
     uikit::set_text_colour(ui->Label_url, purple);
+}
+
+// The years the month view marks, from the arrangements loaded.
+void Tfrm_about::show_holiday_years()
+{
+    const std::string years = holidays::years_text(app_holidays.years());
+    ui->Label_holidays->setText(years.empty() ? QStringLiteral("节假日安排：无")
+                                              : QStringLiteral("节假日安排：%1 年").arg(QString::fromStdString(years)));
+    ui->Label_holidays->setToolTip(QStringLiteral("节假日安排数据来自 holiday-cn，Copyright (c) 2019 NateScarlet"));
 }
 
 void Tfrm_about::Button1Click() { accept(); }

@@ -23,6 +23,7 @@ private slots:
 
 private:
     void apply_fonts_and_colours();
+    void show_holiday_years();
 
     std::unique_ptr<Ui::frm_about> ui;
 };

@@ -15,6 +15,7 @@ struct Settings {
     int note_fontsize = 9;
     std::string taskhint_use = "1";
     int taskhint_time = 2;
+    std::string holiday_marks = "1";  // the month view's 休 and 班
 };
 
 // The program's Settings, filled at start-up and written at shutdown.
