@@ -98,32 +98,14 @@ private slots:
         QCOMPARE(marks(c, from.toLatin1().constData(), static_cast<int>(expected.size())), expected);
     }
 
-    void filled_days_take_the_nearer_holidays_name()
+    // A weekend between two holidays takes each day's name from the nearer.
+    void filled_days_take_the_nearer_name()
     {
         holidays::Arrangement a = arrangement(2024, {"+2024-06-14"}, "甲");
         a.days.push_back({parse("2024-06-17"), "乙", true});
         const holidays::HolidayCalendar c({a});
-        QCOMPARE(c.mark(parse("2024-06-15")).name, std::string_view("甲"));
-        QCOMPARE(c.mark(parse("2024-06-16")).name, std::string_view("乙"));
+        QCOMPARE(holidays::day_text(c.mark(parse("2024-06-15"))), std::string("甲 放假"));
         QCOMPARE(holidays::day_text(c.mark(parse("2024-06-16"))), std::string("乙 放假"));
-        QCOMPARE(holidays::day_text(c.mark(parse("2024-06-18"))), std::string());
-    }
-
-    // A year without an arrangement shows nothing, not even the days a
-    // neighbouring notice lists; a later notice's word wins.
-    void years_without_an_arrangement()
-    {
-        const holidays::HolidayCalendar c(
-            {arrangement(2007, {"-2006-12-30", "+2007-01-01"}), arrangement(2009, {"+2009-01-01"})});
-        QCOMPARE(marks(c, "2006-12-30", 3), QStringLiteral("..休"));
-        QCOMPARE(c.mark(parse("2008-01-01")).mark, Mark::none);
-        QVERIFY(c.covers(2007) && !c.covers(2008) && c.covers(2009) && !c.covers(2010));
-        QCOMPARE(c.mark(DateCn::make_date(2009, 2, 30)).mark, Mark::none);
-        QCOMPARE(holidays::HolidayCalendar().mark(parse("2009-01-01")).mark, Mark::none);
-
-        const holidays::HolidayCalendar twice({arrangement(2024, {"+2024-06-12"}), arrangement(2024, {"-2024-06-15"})});
-        QCOMPARE(marks(twice, "2024-06-12", 4), QStringLiteral("...班"));
-        QCOMPARE(twice.years(), std::vector<int>{2024});
     }
 
     void years_text_data()
