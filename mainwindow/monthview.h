@@ -9,6 +9,12 @@
 #include <array>
 
 class HolidayBadge;
+class DayCell;
+class MonthGrid;
+struct DayCellFacts;
+namespace daydata {
+struct DayMarks;
+}
 namespace uikit {
 class ClickLabel;
 class Shape;
@@ -45,6 +51,8 @@ public:
     // The day's part of the official holiday arrangement, "春节 放假" or
     // "春节 调休上班"; empty without a mark or with the marks switched off.
     static QString holiday_text(QDate date);
+    // The grid of the cells that a screen reader and the keyboard use.
+    MonthGrid* grid() const { return grid_; }
 
 signals:
     // A mouse button pressed on a cell: its day, and where the frame goes.
@@ -58,6 +66,12 @@ private:
     void reset_cells();
     void draw_day(int cell, int day, QDate date);
     void draw_holiday(int cell, QDate date);
+    // What the cell of `cell_date` tells a screen reader; `caption` is the
+    // calendar text it shows.
+    static DayCellFacts describe_day(QDate cell_date, const QString& caption, const daydata::DayMarks& marks,
+                                     bool selected);
+    void build_grid(QRect first_cell);
+    void show_drawn_cells(QDate date);
     void CnDayMouseDown(uikit::ClickLabel* label);
     void ChnDateMouseDown(uikit::ClickLabel* label);
 
@@ -68,4 +82,7 @@ private:
     std::array<uikit::Shape*, cell_count> task_marks{};
     std::array<uikit::Shape*, cell_count> note_marks{};
     std::array<HolidayBadge*, cell_count> holiday_badges{};
+    MonthGrid* grid_ = nullptr;
+    std::array<DayCell*, cell_count> cells{};
+    std::array<bool, cell_count> drawn{};
 };

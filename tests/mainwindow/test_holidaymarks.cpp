@@ -68,7 +68,8 @@ private slots:
         QVERIFY(f.messages.isEmpty());
     }
 
-    // The holiday is in both labels' tooltips; the calendar text stays.
+    // The holiday is in both labels' tooltips and the cell's name; the
+    // calendar text stays.
     void tooltips_and_texts()
     {
         WindowFixture f;
@@ -79,6 +80,12 @@ private slots:
         QCOMPARE(day_label(w.get(), cell_of(w.get(), 4))->toolTip(), QStringLiteral("春节 调休上班"));
         QCOMPARE(day_label(w.get(), cell_of(w.get(), 5))->toolTip(), QString());
         QCOMPARE(MonthView::holiday_text(QDate(2024, 2, 18)), QStringLiteral("春节 调休上班"));
+        // The cell's name has it too, the name said once.
+        const auto name = [&](int day) {
+            return child<QWidget>(w.get(), QStringLiteral("day_cells_%1").arg(cell_of(w.get(), day)))->accessibleName();
+        };
+        QCOMPARE(name(11), QStringLiteral("2024年2月11日 星期日 农历正月初二 春节 放假"));
+        QCOMPARE(name(10), QStringLiteral("2024年2月10日 星期六 农历正月初一 春节 放假 已选中"));
     }
 
     // With every badge hidden, its place shows only the panel's white: no
