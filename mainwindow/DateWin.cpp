@@ -20,6 +20,7 @@
 #include "options/option.h"
 #include "platform/platform.h"
 #include "search/searchwindow.h"
+#include "storage/holidayfiles.h"
 #include "storage/settings.h"
 #include "tasks/daypage.h"
 #include "tasks/reminder.h"
@@ -28,6 +29,7 @@
 #include "uikit/clicklabel.h"
 #include "uikit/daykey.h"
 #include "uikit/errors.h"
+#include "uikit/messagebox.h"
 #include "uikit/style.h"
 
 static_assert(TFRM_Date::cell_count == MonthView::cell_count);
@@ -74,6 +76,7 @@ void TFRM_Date::FormCreate()
         return;
     initapp_fromlocalset();
     initapp_fromfx();
+    load_holidays();
     backup::make_daily_backup(session->today(), app_settings.backup_keep);
     sel.sel_daykey.clear();
     menus = new DateMenus(*ui, this);
@@ -156,6 +159,20 @@ void TFRM_Date::initapp_fromfx()
     Timer_apprun->start();
 }
 
+// The holiday arrangements, read once.  The files that cannot be used are
+// named together, each with what is wrong; their years keep the shipped
+// arrangement.
+void TFRM_Date::load_holidays()
+{
+    const std::vector<HolidayFileProblem> problems = load_app_holidays();
+    if (problems.empty())
+        return;
+    QString text = QStringLiteral("以下节假日安排文件未能使用，这些年份仍按软件自带的安排显示：");
+    for (const HolidayFileProblem& p : problems)
+        text += QStringLiteral("\n\n%1\n%2").arg(QString::fromStdString(p.path), QString::fromStdString(p.what));
+    uikit::message_box(this, text);
+}
+
 void TFRM_Date::Timer_apprunTimer()
 {
     Timer_apprun->stop();
@@ -228,6 +245,9 @@ void TFRM_Date::open_options(int page, QWidget* owner)
                          {[this](int form_blend) { placement->apply_opacity(form_blend); },
                           [this] { tasks::configure_taskhint_timer(*Timer_taskhint, app_settings); },
                           [this] { save_settings_file(); }});
+    // The holiday marks may have been switched.
+    if (session->state() == Session::Lifecycle::Running && !sel.sel_daykey.isEmpty())
+        redraw_month(sel.shown());
 }
 
 void TFRM_Date::N8Click() { options::show_about(this); }

@@ -102,6 +102,7 @@ private:
     void FormResize();
     void initapp_fromlocalset();
     void initapp_fromfx();
+    void load_holidays();
     void save_session();
     void Timer_apprunTimer();
 

@@ -8,9 +8,12 @@
 
 #include "calendar/DateCn.h"
 #include "mainwindow/daycell.h"
+#include "mainwindow/holidaybadge.h"
 #include "mainwindow/selecteddate.h"
 #include "storage/datafile.h"
 #include "storage/daydata.h"
+#include "storage/holidayfiles.h"
+#include "storage/settings.h"
 #include "ui_FRM_Date.h"
 #include "uikit/clicklabel.h"
 #include "uikit/daykey.h"
@@ -30,6 +33,19 @@ QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // Cell i (0-36) lies in row i div 7 and column i mod 7, Sunday first.
 bool weekend_column(int cell) { return cell % 7 == 0 || cell % 7 == 6; }
+
+// The day's mark, none while the marks are switched off.
+holidays::DayMark holiday_mark(QDate date)
+{
+    if (app_settings.holiday_marks != "1")
+        return {};
+    return app_holidays.mark(to_cn(date));
+}
+
+// The badge's place in the cell: right of the day number, reaching into the
+// gap to the next column, and below the frame of the cell above, which
+// reaches three pixels into this one.
+constexpr QPoint badge_offset(30, 3);
 
 }  // namespace
 
@@ -151,13 +167,19 @@ void MonthView::build_day_cells()
         connect(lunar_label, &ClickLabel::pressed, this, [this](ClickLabel* l) { ChnDateMouseDown(l); });
         connect(lunar_label, &ClickLabel::clicked, this, [this](ClickLabel* l) { emit day_clicked(l->tag); });
 
-        for (QWidget* part : {static_cast<QWidget*>(task_mark), static_cast<QWidget*>(note_mark),
-                              static_cast<QWidget*>(day_label), static_cast<QWidget*>(lunar_label)})
+        auto* badge = new HolidayBadge(panel);
+        badge->setObjectName(QStringLiteral("holiday_badges_") + number);
+        badge->move(day_pos + badge_offset);
+
+        for (QWidget* part :
+             {static_cast<QWidget*>(task_mark), static_cast<QWidget*>(note_mark), static_cast<QWidget*>(day_label),
+              static_cast<QWidget*>(lunar_label), static_cast<QWidget*>(badge)})
             MonthGrid::hide_from_reader(part);
         task_marks[i] = task_mark;
         note_marks[i] = note_mark;
         day_labels[i] = day_label;
         lunar_labels[i] = lunar_label;
+        holiday_badges[i] = badge;
     }
     build_grid(QRect(day_template.topLeft() + QPoint(-1, 1), QSize(38, 32)));
 }
@@ -187,6 +209,18 @@ void MonthView::move_frame(QPoint position) { ui.Shape2->move(position); }
 void MonthView::show_star_sign(int day, QDate date)
 {
     ui.Label_star->setText(text(DateCn::star_sign_for_day(day, to_cn(date))));
+}
+
+QString MonthView::holiday_text(QDate date) { return text(holidays::day_text(holiday_mark(date))); }
+
+// The badge, and the holiday in both labels' tooltips.
+void MonthView::draw_holiday(int cell, QDate date)
+{
+    const holidays::DayMark mark = holiday_mark(date);
+    holiday_badges[cell]->show_mark(mark.mark);
+    const QString tip = text(holidays::day_text(mark));
+    day_labels[cell]->setToolTip(tip);
+    lunar_labels[cell]->setToolTip(tip);
 }
 
 void MonthView::redraw_month(QDate date)
@@ -253,6 +287,7 @@ void MonthView::reset_cells()
         lunar_labels[i]->hide();
         task_marks[i]->hide();
         note_marks[i]->hide();
+        holiday_badges[i]->show_mark(holidays::Mark::none);
         set_text_colour(day_labels[i], weekend_column(i) ? colour::red : colour::black);
         set_text_colour(lunar_labels[i], weekend_column(i) ? colour::red : text_colour(ui.Cnday));
     }
@@ -293,6 +328,7 @@ void MonthView::draw_day(int cell, int day, QDate date)
     }
     lunar_label->setText(lunar);
     set_text_colour(lunar_label, colour);
+    draw_holiday(cell, cell_date);
     cells[cell]->setAccessibleName(day_cell_name(describe_day(cell_date, lunar, marks, day == date.day())));
 
     if (day == date.day()) {
@@ -314,6 +350,13 @@ DayCellFacts MonthView::describe_day(QDate cell_date, const QString& caption, co
     facts.lunar_day = text(DateCn::lunar_day_name(cn_date));
     if (caption != facts.lunar_day && caption != facts.lunar_month)
         facts.calendar_text = caption;
+    // The holiday, without its name when the caption says it already: "春节
+    // 放假", not "春节 春节 放假".
+    if (QString holiday = holiday_text(cell_date); !holiday.isEmpty()) {
+        const QString named = facts.calendar_text + QLatin1Char(' ');
+        facts.descriptions << (!facts.calendar_text.isEmpty() && holiday.startsWith(named) ? holiday.mid(named.size())
+                                                                                           : holiday);
+    }
     facts.has_tasks = marks.tasks;
     facts.has_note = marks.note;
     facts.selected = selected;

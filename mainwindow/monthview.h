@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <array>
 
+class HolidayBadge;
 class DayCell;
 class MonthGrid;
 struct DayCellFacts;
@@ -47,6 +48,9 @@ public:
     void move_frame(QPoint position);
     void show_star_sign(int day, QDate date);
 
+    // The day's part of the official holiday arrangement, "春节 放假" or
+    // "春节 调休上班"; empty without a mark or with the marks switched off.
+    static QString holiday_text(QDate date);
     // The grid of the cells that a screen reader and the keyboard use.
     MonthGrid* grid() const { return grid_; }
 
@@ -61,6 +65,7 @@ private:
     void redraw_header(QDate date);
     void reset_cells();
     void draw_day(int cell, int day, QDate date);
+    void draw_holiday(int cell, QDate date);
     // What the cell of `cell_date` tells a screen reader; `caption` is the
     // calendar text it shows.
     static DayCellFacts describe_day(QDate cell_date, const QString& caption, const daydata::DayMarks& marks,
@@ -76,6 +81,7 @@ private:
     std::array<uikit::ClickLabel*, cell_count> lunar_labels{};
     std::array<uikit::Shape*, cell_count> task_marks{};
     std::array<uikit::Shape*, cell_count> note_marks{};
+    std::array<HolidayBadge*, cell_count> holiday_badges{};
     MonthGrid* grid_ = nullptr;
     std::array<DayCell*, cell_count> cells{};
     std::array<bool, cell_count> drawn{};

@@ -4,6 +4,7 @@
 
 #include "options/homepage.h"
 #include "storage/paths.h"
+#include "storage/holidayfiles.h"
 #include "ui_frm_about.h"
 #include "uikit/modal.h"
 #include "uikit/style.h"
@@ -23,6 +24,7 @@ Tfrm_about::Tfrm_about(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     connect(ui->Button1, &QPushButton::clicked, this, &Tfrm_about::Button1Click);
     make_home_page_link(ui->Label_url);
     show_data_folder();
+    show_holiday_years();
 }
 
 Tfrm_about::~Tfrm_about() = default;
@@ -48,6 +50,13 @@ void Tfrm_about::show_data_folder()
     const QString text = QStringLiteral("数据：%1").arg(folder);
     ui->Label_data->setText(ui->Label_data->fontMetrics().elidedText(text, Qt::ElideMiddle, ui->Label_data->width()));
     ui->Label_data->setToolTip(folder);
+// The years the month view marks, from the arrangements loaded.
+void Tfrm_about::show_holiday_years()
+{
+    const std::string years = holidays::years_text(app_holidays.years());
+    ui->Label_holidays->setText(years.empty() ? QStringLiteral("节假日安排：无")
+                                              : QStringLiteral("节假日安排：%1 年").arg(QString::fromStdString(years)));
+    ui->Label_holidays->setToolTip(QStringLiteral("节假日安排数据来自 holiday-cn，Copyright (c) 2019 NateScarlet"));
 }
 
 void Tfrm_about::Button1Click() { accept(); }

@@ -24,6 +24,7 @@ private slots:
 private:
     void apply_fonts_and_colours();
     void show_data_folder();
+    void show_holiday_years();
 
     std::unique_ptr<Ui::frm_about> ui;
 };

@@ -156,6 +156,7 @@ void Tfrm_option::load_settings()
     ui->cb_autorun->setChecked(s.autorun == "1");
     ui->se_backup_keep->setValue(std::clamp(s.backup_keep, 0, ui->se_backup_keep->maximum()));
     ui->cb_taskhint->setChecked(s.taskhint_use == "1");
+    ui->cb_holiday_marks->setChecked(s.holiday_marks == "1");
     // A hand-edited interval shows as the reminder runs it.
     ui->Edit_taskhint->setText(QString::number(std::clamp(s.taskhint_time, min_hours, max_hours)));
 }
@@ -216,6 +217,7 @@ void Tfrm_option::store_settings() const
     s.form_blend = ui->TrackBar1->value();
     s.taskhint_use = switch_text(ui->cb_taskhint->isChecked());
     s.taskhint_time = taskhint_hours(ui->Edit_taskhint->text());
+    s.holiday_marks = switch_text(ui->cb_holiday_marks->isChecked());
     if (ui->RzFontComboBox1->currentIndex() >= 0)
         s.note_fontname = ui->RzFontComboBox1->currentText().toStdString();
     if (ui->RzColorComboBox1->currentIndex() >= 0)

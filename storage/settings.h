@@ -16,6 +16,7 @@ struct Settings {
     std::string taskhint_use = "1";
     int taskhint_time = 2;
     int backup_keep = 7;  // automatic copies of the data file kept; 0: none made
+    std::string holiday_marks = "1";  // the month view's 休 and 班
 };
 
 // The program's Settings, filled at start-up and written at shutdown.

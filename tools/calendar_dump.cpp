@@ -2,12 +2,16 @@
 // (both yyyymmdd, inclusive), one line per day, fields separated by a tab:
 //
 //   DayKey  lunar code  lunar month  lunar day  festival  solar term
-//   observance  stem + branch and animal  star sign
+//   observance  stem + branch and animal  star sign  holiday mark (休, 班)
+//   holiday name
 //
 // An empty text stays an empty field.  Used to compare the engine's output
-// over long ranges of dates.
+// over long ranges of dates.  The holiday marks are those of the shipped
+// arrangements.
 
 #include "calendar/DateCn.h"
+#include "calendar/holidays.h"
+#include "storage/holidayfiles.h"
 
 #include <chrono>
 #include <cstdio>
@@ -38,7 +42,7 @@ std::optional<DateCn::Date> parse_day_key(std::string_view text)
     return date;
 }
 
-void print_day(DateCn::Date date)
+void print_day(DateCn::Date date, const holidays::HolidayCalendar& arrangements)
 {
     using namespace DateCn;
     const std::string line = [&] {
@@ -53,6 +57,11 @@ void print_day(DateCn::Date date)
             s += '\t';
             s += field;
         }
+        const holidays::DayMark mark = arrangements.mark(date);
+        s += '\t';
+        s += holidays::mark_character(mark.mark);
+        s += '\t';
+        s += mark.name;
         s += '\n';
         return s;
     }();
@@ -71,7 +80,8 @@ int main(int argc, char** argv)
                    stderr);
         return 2;
     }
+    const holidays::HolidayCalendar arrangements(shipped_arrangements());
     for (auto day = std::chrono::sys_days{*from}; day <= std::chrono::sys_days{*to}; day += std::chrono::days{1})
-        print_day(DateCn::Date{day});
+        print_day(DateCn::Date{day}, arrangements);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -186,15 +186,16 @@ void TestMainWindow::day_cells_read_the_whole_day()
     }
     QCOMPARE(selected, QList<int>{9});
     QCOMPARE(names.at(0), QStringLiteral("2024年2月1日 星期四 农历腊月廿二"));
-    QCOMPARE(names.at(3), QStringLiteral("2024年2月4日 星期日 农历腊月廿五 立春"));
+    QCOMPARE(names.at(3), QStringLiteral("2024年2月4日 星期日 农历腊月廿五 立春 春节 调休上班"));
     QCOMPARE(names.at(8), QStringLiteral("2024年2月9日 星期五 农历腊月三十 除夕 已选中"));
-    QCOMPARE(names.at(9), QStringLiteral("2024年2月10日 星期六 农历正月初一 春节"));
-    QCOMPARE(names.at(13), QStringLiteral("2024年2月14日 星期三 农历正月初五 情人节 有任务 有便笺"));
+    QCOMPARE(names.at(9), QStringLiteral("2024年2月10日 星期六 农历正月初一 春节 放假"));
+    QCOMPARE(names.at(13), QStringLiteral("2024年2月14日 星期三 农历正月初五 情人节 春节 放假 有任务 有便笺"));
 
     QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(child<QWidget>(w.get(), "Panel1"));
     for (int i = 0; i < panel->childCount(); ++i) {
         const QString name = panel->child(i)->object()->objectName();
-        QVERIFY2(!name.contains(QLatin1String("_labels_")) && !name.contains(QLatin1String("_marks_")),
+        QVERIFY2(!name.contains(QLatin1String("_labels_")) && !name.contains(QLatin1String("_marks_")) &&
+                     !name.contains(QLatin1String("_badges_")),
                  qPrintable(name));
     }
 
@@ -202,7 +203,7 @@ void TestMainWindow::day_cells_read_the_whole_day()
     QTest::mousePress(day_label(w.get(), cell_of(w.get(), 10)), Qt::LeftButton);
     QVERIFY(grid->child(9)->state().selected);
     QVERIFY(!grid->child(8)->state().selected);
-    QVERIFY(grid->child(9)->text(QAccessible::Name).endsWith(QStringLiteral("春节 已选中")));
+    QVERIFY(grid->child(9)->text(QAccessible::Name).endsWith(QStringLiteral("春节 放假 已选中")));
     child<QToolButton>(w.get(), "sb_date_right")->click();
     QCOMPARE(grid->text(QAccessible::Name), QStringLiteral("2024年3月"));
     QCOMPARE(grid->childCount(), 31);

@@ -1,8 +1,8 @@
-# cmake -DCXX=... -DSOURCE_DIR=... -DSQLITE_INCLUDE=... -DWORK_DIR=... -DPROBE=... -P mingw_compile.cmake
+# cmake -DCXX=... -DSOURCE_DIR=... -DSQLITE_INCLUDE=... -DJSON_INCLUDE=... -DWORK_DIR=... -DPROBE=... -P mingw_compile.cmake
 if(NOT CXX OR NOT EXISTS "${CXX}")
   message(FATAL_ERROR "MinGW-w64 g++ is not installed (Debian's g++-mingw-w64-x86-64; scripts/install-deps installs it)")
 endif()
-set(flags -std=c++20 -Wall -Wextra -Wpedantic -Werror -I${SOURCE_DIR} -idirafter ${SQLITE_INCLUDE})
+set(flags -std=c++20 -Wall -Wextra -Wpedantic -Werror -I${SOURCE_DIR} -idirafter ${SQLITE_INCLUDE} -idirafter ${JSON_INCLUDE})
 
 function(run_compiler what)
   execute_process(COMMAND ${CXX} ${flags} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)

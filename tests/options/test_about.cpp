@@ -8,11 +8,13 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "files.h"
 #include "modal_answer.h"
 #include "options/about.h"
 #include "options/autorun.h"
 #include "options/homepage.h"
 #include "platform/platform.h"
+#include "storage/holidayfiles.h"
 #include "storage/paths.h"
 #include "uikit/clicklabel.h"
 #include "uikit/modal.h"
@@ -123,6 +125,36 @@ private slots:
             QVERIFY(label->text().contains(QChar(0x2026)) && label->text().endsWith(full.right(3)));
         QVERIFY(label->geometry().bottom() < about.height());
         QVERIFY(!label->geometry().intersects(child<QPushButton>(&about, "Button1")->geometry()));
+    }
+
+    // The years come from the arrangements loaded, a newer file's too.
+    void the_years_of_the_holiday_marks()
+    {
+        WindowFixture f;
+        set_program_folder(f.folder());
+        QVERIFY(QDir().mkpath(f.file("holidays")));
+        testing::write_file(f.file("holidays/2027.json"), R"({"year": 2027, "days": []})");
+        QVERIFY(load_app_holidays().empty());
+        QCOMPARE(child<QLabel>(std::make_unique<options::Tfrm_about>().get(), "Label_holidays")->text(),
+                 QStringLiteral("节假日安排：2007–2027 年"));
+        app_holidays = {};
+        QCOMPARE(child<QLabel>(std::make_unique<options::Tfrm_about>().get(), "Label_holidays")->text(),
+                 QStringLiteral("节假日安排：无"));
+    }
+
+    // The source of the arrangements is named with its copyright line, and
+    // its licence lies beside the program.
+    void the_holiday_data_licence()
+    {
+        QFile licence(bin_dir + "/LICENSE.holiday-cn");
+        QVERIFY(licence.open(QIODevice::ReadOnly));
+        const QByteArray copyright = "Copyright (c) 2019 NateScarlet";
+        QVERIFY(licence.readAll().contains(copyright));
+        QFile page(bin_dir + "/velkin.html");
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray html = page.readAll();
+        for (const QByteArray& part : {copyright, QByteArray("LICENSE.holiday-cn"), QByteArray("holidays</code>")})
+            QVERIFY2(html.contains(part), part.constData());
     }
 
     void a_link_is_underlined_only_under_the_pointer()

@@ -168,6 +168,7 @@ private slots:
             {"cb_taskhint", {24, 102, 131, 17}},
             {"Edit_taskhint", {24, 158, 65, 25}},
         };
+        QCOMPARE(child<QWidget>(&d, "cb_holiday_marks")->geometry(), QRect(9, 81, 144, 17));
         for (const auto& [name, place] : places)
             QCOMPARE(child<QWidget>(&d, name)->geometry(), place);
         const QList<std::pair<const char*, const char*>> texts{
@@ -175,6 +176,7 @@ private slots:
             {"Button2", "取消"},
             {"cb_desktoplink", "在桌面上创建快捷方式"},
             {"cb_autorun", "开机时启动软件"},
+            {"cb_holiday_marks", "显示法定节假日"},
             {"Label2", "主窗体透明度："},
             {"Label12", "字体类型："},
             {"Label13", "字体颜色："},
@@ -285,6 +287,7 @@ private slots:
         QCOMPARE(colour_list(&d)->currentText(), QStringLiteral("Blue"));
         QCOMPARE(size_list(&d)->currentText(), QStringLiteral("9"));
         QVERIFY(child<QCheckBox>(&d, "cb_taskhint")->isChecked());
+        QVERIFY(child<QCheckBox>(&d, "cb_holiday_marks")->isChecked());
         QCOMPARE(hours_field(&d)->text(), QStringLiteral("2"));
         QCOMPARE(preview(&d)->toPlainText(), QStringLiteral("Velkin是一款绿色免费、小巧实用的日历计划管理软件！"));
         QCOMPARE(preview_colour(&d), QColor(0, 0, 255));
@@ -634,6 +637,23 @@ private slots:
         child<QAction>(w.get(), "N5")->trigger();
         QVERIFY(qAbs(w->windowOpacity() - 30 / 255.0) < 0.001);
         QCOMPARE(app_settings.form_blend, 30);
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    // The switch takes the badges away at once and is kept in the file.
+    void the_holiday_switch_redraws_the_month()
+    {
+        WindowFixture f;
+        auto w = f.open_window(QDate(2024, 2, 10));
+        auto* festival_badge = child<QWidget>(w.get(), QStringLiteral("holiday_badges_%1").arg(cell_of(w.get(), 10)));
+        QVERIFY(festival_badge->isVisibleTo(w.get()));
+        testing::answer_modal<options::Tfrm_option>([&](options::Tfrm_option* d) {
+            child<QCheckBox>(d, "cb_holiday_marks")->setChecked(false);
+            confirm(d);
+        });
+        child<QAction>(w.get(), "N5")->trigger();
+        QVERIFY(!festival_badge->isVisibleTo(w.get()));
+        QCOMPARE(read_settings(f.folder() + "vkset.vki").holiday_marks, std::string("0"));
         QVERIFY(f.messages.isEmpty());
     }
 
