@@ -171,16 +171,21 @@ void Tfrm_option::show_preview()
     uikit::set_note_points(ui->Memo1, uikit::note_font_points(app_settings.note_fontsize));
 }
 
-// Only the chosen page's tab is visible: the user cannot switch pages.
+// Only the chosen page has a tab: the user cannot switch pages.  The other
+// tabs are taken out rather than hidden, since a hidden tab would still be
+// read out by a screen reader; their pages stay in the dialog, hidden, with
+// the values they load and keep.
 void Tfrm_option::show_page(int page)
 {
     QWidget* const chosen = page == basic_page         ? ui->TabSheet1
                             : page == note_editor_page ? ui->TabSheet6
                                                        : ui->TabSheet7;
-    const int shown = ui->RzPageControl1->indexOf(chosen);
-    for (int i = 0; i < ui->RzPageControl1->count(); ++i)
-        ui->RzPageControl1->setTabVisible(i, i == shown);
-    ui->RzPageControl1->setCurrentIndex(shown);
+    QTabWidget* const pages = ui->RzPageControl1;
+    for (int i = pages->count() - 1; i >= 0; --i) {
+        if (pages->widget(i) != chosen)
+            pages->removeTab(i);
+    }
+    pages->setCurrentWidget(chosen);
 }
 
 void Tfrm_option::TrackBar1Change(int position)

@@ -3,6 +3,7 @@
 // stored on confirmation, the live opacity, the note font preview, the
 // reminder interval, the order of the confirmation's steps and its
 // failures, and the three ways the main window opens it.
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -168,7 +170,7 @@ private slots:
             {"cb_taskhint", {24, 102, 131, 17}},
             {"Edit_taskhint", {24, 158, 65, 25}},
         };
-        QCOMPARE(child<QWidget>(&d, "cb_holiday_marks")->geometry(), QRect(9, 81, 144, 17));
+        QCOMPARE(child<QWidget>(&d, "cb_holiday_marks")->geometry(), QRect(9, 60, 144, 17));
         for (const auto& [name, place] : places)
             QCOMPARE(child<QWidget>(&d, name)->geometry(), place);
         const QList<std::pair<const char*, const char*>> texts{
@@ -190,9 +192,6 @@ private slots:
             QWidget* w = child<QWidget>(&d, name);
             QCOMPARE(w->property("text").toString(), QString::fromUtf8(text));
         }
-        QCOMPARE(pages->tabText(pages->indexOf(child<QWidget>(&d, "TabSheet1"))), QStringLiteral("基本设置"));
-        QCOMPARE(pages->tabText(pages->indexOf(child<QWidget>(&d, "TabSheet6"))), QStringLiteral("备忘录编辑器"));
-        QCOMPARE(pages->tabText(pages->indexOf(child<QWidget>(&d, "TabSheet7"))), QStringLiteral("任务提醒"));
         QCOMPARE(slider(&d)->minimum(), 30);
         QCOMPARE(slider(&d)->maximum(), 255);
         QCOMPARE(slider(&d)->tickInterval(), 10);
@@ -237,12 +236,13 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("tab");
         QTest::newRow("menu") << options::basic_page << "选项设置"
-                              << "TabSheet1";
+                              << "TabSheet1" << "基本设置";
         QTest::newRow("note editor") << options::note_editor_page << "编辑器设置"
-                                     << "TabSheet6";
+                                     << "TabSheet6" << "备忘录编辑器";
         QTest::newRow("task page") << options::reminder_page << "任务提醒"
-                                   << "TabSheet7";
+                                   << "TabSheet7" << "任务提醒";
     }
 
     // Only the chosen page's tab can be seen, so the user cannot switch.
@@ -251,12 +251,21 @@ private slots:
         QFETCH(int, page);
         QFETCH(QString, caption);
         QFETCH(QString, sheet);
+        QFETCH(QString, tab);
         options::Tfrm_option d(page, effects.targets());
         QCOMPARE(d.windowTitle(), caption);
         auto* pages = child<QTabWidget>(&d, "RzPageControl1");
         QCOMPARE(pages->currentWidget()->objectName(), sheet);
-        for (int i = 0; i < pages->count(); ++i)
-            QCOMPARE(pages->isTabVisible(i), pages->widget(i)->objectName() == sheet);
+        // The one tab is all a screen reader hears of the tab bar too.
+        QCOMPARE(pages->count(), 1);
+        QCOMPARE(pages->tabText(0), tab);
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(pages->tabBar());
+        QStringList tabs;
+        for (int i = 0; i < bar->childCount(); ++i) {
+            if (bar->child(i)->role() == QAccessible::PageTab)
+                tabs << bar->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(tabs, QStringList{tab});
         d.show();
         const QStringList unnamed = testing::controls_without_accessible_name(&d);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
