@@ -19,6 +19,11 @@ QString row_key(const Entry& e)
     return e.date + separator + e.days + separator + e.state + separator + e.description;
 }
 
+QString shown_key(const daydata::ShownReminder& r)
+{
+    return QString::fromStdString(r.entry + '\x1f' + r.occurrence + '\x1f' + r.what);
+}
+
 }  // namespace
 
 DayCheck check_day(const std::vector<Entry>& list, QDate day)
@@ -118,14 +123,14 @@ void Reminders::announce_yearly(const std::vector<Entry>& list, QDate day)
     QSet<QString> shown = shown_yearly_;
     uikit::report_errors([&] {
         for (const daydata::ShownReminder& r : daydata::load_shown_reminders(*app_database))
-            shown.insert(QString::fromStdString(r.entry + '\x1f' + r.occurrence + '\x1f' + r.what));
+            shown.insert(shown_key(r));
     });
     const std::string forget_before = day.addYears(-1).toString(Qt::ISODate).toStdString();
     for (const YearlyReminder& r : due) {
         const daydata::ShownReminder record{entry_key(r.entry).toStdString(),
                                             r.occurrence.toString(Qt::ISODate).toStdString(),
                                             what_name(r.what).toStdString()};
-        const QString key = QString::fromStdString(record.entry + '\x1f' + record.occurrence + '\x1f' + record.what);
+        const QString key = shown_key(record);
         if (shown.contains(key))
             continue;
         shown.insert(key);
