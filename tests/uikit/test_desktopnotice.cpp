@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.Notifications");
+const QString service_name = QStringLiteral("org.freedesktop.Notifications");
 
 struct Received {
     QString app_name;
@@ -107,60 +107,54 @@ private slots:
             uikit::session_bus_notifier(QStringLiteral("Velkin"), QStringLiteral("/x/velkin.png")));
     }
 
-    void a_running_service_receives_the_window_data();
-    void a_running_service_receives_the_window();
-    void a_service_that_refuses_or_none();
-    void switched_off_sends_nothing();
+    void the_window_reaches_the_service_data();
+    void the_window_reaches_the_service();
 };
 
-void TestDesktopNotice::a_running_service_receives_the_window_data()
+void TestDesktopNotice::the_window_reaches_the_service_data()
 {
+    QTest::addColumn<QString>("service");  // "running", "refusing", "absent" or "off" (no notifier)
     QTest::addColumn<QString>("text");
-    QTest::newRow("one line") << QStringLiteral("今天尚有【2】项任务未完成；已完成【1】项任务。");
-    QTest::newRow("two lines") << QStringLiteral("今天是【妈妈生日】！\n2026-08-27，农历 丙午年七月十五，第36周年");
+    QTest::addColumn<int>("received");
+    const QString two_lines = QStringLiteral("今天是【妈妈生日】！\n2026-08-27，农历 丙午年七月十五，第36周年");
+    QTest::newRow("running") << "running" << QStringLiteral("今天尚有【2】项任务未完成；已完成【1】项任务。") << 1;
+    QTest::newRow("running, two lines") << "running" << two_lines << 1;
+    QTest::newRow("refusing") << "refusing" << two_lines << 1;
+    QTest::newRow("absent") << "absent" << two_lines << 0;
+    QTest::newRow("switched off") << "off" << two_lines << 0;
 }
 
-void TestDesktopNotice::a_running_service_receives_the_window()
+// The window shows in every case, nothing is reported, and a notice sent
+// afterwards still goes through: it is the last the service sees.
+void TestDesktopNotice::the_window_reaches_the_service()
 {
+    QFETCH(QString, service);
     QFETCH(QString, text);
-    QVERIFY(service_side().interface()->registerService(service).isValid());
+    QFETCH(int, received);
+    fake_.refuse = service == QLatin1String("refusing");
+    if (service == QLatin1String("absent"))
+        service_side().interface()->unregisterService(service_name);
+    else
+        QVERIFY(service_side().interface()->registerService(service_name).isValid());
+    if (service == QLatin1String("off"))
+        uikit::set_desktop_notifier(nullptr);
     show_reminder(text);
-    QTRY_COMPARE_WITH_TIMEOUT(fake_.received.size(), 1, 10000);
-    const Received r = fake_.received.first();
-    QCOMPARE(r.app_name, QStringLiteral("Velkin"));
-    QCOMPARE(r.icon, QStringLiteral("/x/velkin.png"));
-    QCOMPARE(r.summary, QStringLiteral("纪念日提醒"));
-    QCOMPARE(r.body, text);
-    QVERIFY(messages_.isEmpty());
-}
 
-// The refusal and the missing service come back as errors nobody waits
-// for; a later notice still goes through.
-void TestDesktopNotice::a_service_that_refuses_or_none()
-{
-    fake_.refuse = true;
-    show_reminder(QStringLiteral("拒绝"));
-    QTRY_COMPARE_WITH_TIMEOUT(fake_.received.size(), 1, 10000);
-    service_side().interface()->unregisterService(service);
-    show_reminder(QStringLiteral("无人接收"));
     fake_.refuse = false;
-    QVERIFY(service_side().interface()->registerService(service).isValid());
-    show_reminder(QStringLiteral("又有了"));
-    QTRY_COMPARE_WITH_TIMEOUT(fake_.received.size(), 2, 10000);
-    QCOMPARE(fake_.received.last().body, QStringLiteral("又有了"));
-    QVERIFY(messages_.isEmpty());
-}
-
-void TestDesktopNotice::switched_off_sends_nothing()
-{
-    QVERIFY(service_side().interface()->registerService(service).isValid());
-    uikit::set_desktop_notifier(nullptr);
-    show_reminder(QStringLiteral("关掉的"));
-    // A notice sent afterwards is the first the service sees.
-    uikit::set_desktop_notifier(uikit::session_bus_notifier(QStringLiteral("Velkin"), QString()));
+    QVERIFY(service_side().interface()->registerService(service_name).isValid());
+    uikit::set_desktop_notifier(uikit::session_bus_notifier(QStringLiteral("Velkin"), QStringLiteral("/x/velkin.png")));
     uikit::notify_desktop(QStringLiteral("任务提醒"), QStringLiteral("之后的"));
-    QTRY_COMPARE_WITH_TIMEOUT(fake_.received.size(), 1, 10000);
-    QCOMPARE(fake_.received.first().body, QStringLiteral("之后的"));
+    QTRY_VERIFY_WITH_TIMEOUT(!fake_.received.isEmpty() && fake_.received.last().body == QStringLiteral("之后的"),
+                             10000);
+    QCOMPARE(fake_.received.size(), received + 1);
+    if (received) {
+        const Received r = fake_.received.first();
+        QCOMPARE(r.app_name, QStringLiteral("Velkin"));
+        QCOMPARE(r.icon, QStringLiteral("/x/velkin.png"));
+        QCOMPARE(r.summary, QStringLiteral("纪念日提醒"));
+        QCOMPARE(r.body, text);
+    }
+    QVERIFY(messages_.isEmpty());
 }
 
 QTEST_MAIN(TestDesktopNotice)
