@@ -146,6 +146,15 @@ void MonthView::build_day_cells()
         note_mark->setPenColor(colour::blue);
         note_mark->hide();
 
+        // In the gap beside the cell's bottom right corner, clear of the
+        // day number, the calendar text and the marks on the left.
+        auto* anniversary_mark = new uikit::Shape(panel);
+        anniversary_mark->setObjectName(QStringLiteral("anniversary_marks_") + number);
+        anniversary_mark->setGeometry(day_pos.x() + day_template.width() - 1, day_pos.y() + 26, 5, 5);
+        anniversary_mark->setBrushColor(colour::anniversary_orange);
+        anniversary_mark->setPenColor(colour::anniversary_brown);
+        anniversary_mark->hide();
+
         auto* day_label = new ClickLabel(panel);
         day_label->setObjectName(QStringLiteral("day_labels_") + number);
         day_label->setGeometry(QRect(day_pos, day_template.size()));
@@ -171,12 +180,13 @@ void MonthView::build_day_cells()
         badge->setObjectName(QStringLiteral("holiday_badges_") + number);
         badge->move(day_pos + badge_offset);
 
-        for (QWidget* part :
-             {static_cast<QWidget*>(task_mark), static_cast<QWidget*>(note_mark), static_cast<QWidget*>(day_label),
-              static_cast<QWidget*>(lunar_label), static_cast<QWidget*>(badge)})
+        for (QWidget* part : {static_cast<QWidget*>(task_mark), static_cast<QWidget*>(note_mark),
+                              static_cast<QWidget*>(anniversary_mark), static_cast<QWidget*>(day_label),
+                              static_cast<QWidget*>(lunar_label), static_cast<QWidget*>(badge)})
             MonthGrid::hide_from_reader(part);
         task_marks[i] = task_mark;
         note_marks[i] = note_mark;
+        anniversary_marks[i] = anniversary_mark;
         day_labels[i] = day_label;
         lunar_labels[i] = lunar_label;
         holiday_badges[i] = badge;
@@ -213,14 +223,12 @@ void MonthView::show_star_sign(int day, QDate date)
 
 QString MonthView::holiday_text(QDate date) { return text(holidays::day_text(holiday_mark(date))); }
 
-// The badge, and the holiday in both labels' tooltips.
-void MonthView::draw_holiday(int cell, QDate date)
+// The badge; the holiday's words for the cell's tooltip.
+QString MonthView::draw_holiday(int cell, QDate date)
 {
     const holidays::DayMark mark = holiday_mark(date);
     holiday_badges[cell]->show_mark(mark.mark);
-    const QString tip = text(holidays::day_text(mark));
-    day_labels[cell]->setToolTip(tip);
-    lunar_labels[cell]->setToolTip(tip);
+    return text(holidays::day_text(mark));
 }
 
 void MonthView::redraw_month(QDate date)
@@ -288,6 +296,9 @@ void MonthView::reset_cells()
         task_marks[i]->hide();
         note_marks[i]->hide();
         holiday_badges[i]->show_mark(holidays::Mark::none);
+        anniversary_marks[i]->hide();
+        day_labels[i]->setToolTip(QString());
+        lunar_labels[i]->setToolTip(QString());
         set_text_colour(day_labels[i], weekend_column(i) ? colour::red : colour::black);
         set_text_colour(lunar_labels[i], weekend_column(i) ? colour::red : text_colour(ui.Cnday));
     }
@@ -304,6 +315,9 @@ void MonthView::draw_day(int cell, int day, QDate date)
     const daydata::DayMarks marks = daydata::day_marks(*app_database, uikit::daykey_of(cell_date).toStdString());
     task_marks[cell]->setVisible(marks.tasks);
     note_marks[cell]->setVisible(marks.note);
+    const QStringList anniversaries = anniversaries_.on(cell_date);
+    anniversary_marks[cell]->setVisible(!anniversaries.isEmpty());
+    const QString caption = anniversaries::anniversary_caption(anniversaries);
 
     // Calendar text, weakest first; each stronger one overwrites.
     const auto cn_date = to_cn(cell_date);
@@ -328,8 +342,21 @@ void MonthView::draw_day(int cell, int day, QDate date)
     }
     lunar_label->setText(lunar);
     set_text_colour(lunar_label, colour);
-    draw_holiday(cell, cell_date);
-    cells[cell]->setAccessibleName(day_cell_name(describe_day(cell_date, lunar, marks, day == date.day())));
+    const QString holiday = draw_holiday(cell, cell_date);
+    DayCellFacts facts = describe_day(cell_date, lunar, marks, day == date.day());
+    if (!caption.isEmpty())
+        facts.descriptions << caption;
+    cells[cell]->setAccessibleName(day_cell_name(facts));
+    // The tooltip: the holiday, then the anniversaries, a line each.
+    QStringList tips;
+    for (const QString& tip : {holiday, caption}) {
+        if (!tip.isEmpty())
+            tips << tip;
+    }
+    const QString tooltip = tips.join(QLatin1Char('\n'));
+    day_label->setToolTip(tooltip);
+    lunar_label->setToolTip(tooltip);
+    cells[cell]->setToolTip(tooltip);
 
     if (day == date.day()) {
         move_frame(day_label->pos() + QPoint(-1, 1));

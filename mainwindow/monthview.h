@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <array>
 
+#include "anniversaries/anniversarydays.h"
+
 class HolidayBadge;
 class DayCell;
 class MonthGrid;
@@ -51,6 +53,9 @@ public:
     // The day's part of the official holiday arrangement, "春节 放假" or
     // "春节 调休上班"; empty without a mark or with the marks switched off.
     static QString holiday_text(QDate date);
+    // The anniversaries the cells mark, from the list in memory; drawn at
+    // the next redraw.
+    void set_anniversaries(anniversaries::AnniversaryDays days) { anniversaries_ = std::move(days); }
     // The grid of the cells that a screen reader and the keyboard use.
     MonthGrid* grid() const { return grid_; }
 
@@ -65,7 +70,7 @@ private:
     void redraw_header(QDate date);
     void reset_cells();
     void draw_day(int cell, int day, QDate date);
-    void draw_holiday(int cell, QDate date);
+    QString draw_holiday(int cell, QDate date);
     // What the cell of `cell_date` tells a screen reader; `caption` is the
     // calendar text it shows.
     static DayCellFacts describe_day(QDate cell_date, const QString& caption, const daydata::DayMarks& marks,
@@ -82,6 +87,8 @@ private:
     std::array<uikit::Shape*, cell_count> task_marks{};
     std::array<uikit::Shape*, cell_count> note_marks{};
     std::array<HolidayBadge*, cell_count> holiday_badges{};
+    std::array<uikit::Shape*, cell_count> anniversary_marks{};
+    anniversaries::AnniversaryDays anniversaries_;
     MonthGrid* grid_ = nullptr;
     std::array<DayCell*, cell_count> cells{};
     std::array<bool, cell_count> drawn{};

@@ -155,6 +155,7 @@ void Tfrm_option::load_settings()
     ui->cb_desktoplink->setChecked(s.desktoplink == "1");
     ui->cb_autorun->setChecked(s.autorun == "1");
     ui->se_backup_keep->setValue(std::clamp(s.backup_keep, 0, ui->se_backup_keep->maximum()));
+    ui->cb_desktop_notify->setChecked(s.desktop_notify == "1");
     ui->cb_taskhint->setChecked(s.taskhint_use == "1");
     ui->cb_holiday_marks->setChecked(s.holiday_marks == "1");
     // A hand-edited interval shows as the reminder runs it.
@@ -219,6 +220,7 @@ void Tfrm_option::store_settings() const
     s.desktoplink = switch_text(ui->cb_desktoplink->isChecked());
     s.autorun = switch_text(ui->cb_autorun->isChecked());
     s.backup_keep = ui->se_backup_keep->value();
+    s.desktop_notify = switch_text(ui->cb_desktop_notify->isChecked());
     s.form_blend = ui->TrackBar1->value();
     s.taskhint_use = switch_text(ui->cb_taskhint->isChecked());
     s.taskhint_time = taskhint_hours(ui->Edit_taskhint->text());

@@ -101,6 +101,7 @@ Settings read_settings(const std::string& path)
     read_int(doc, "taskhint_time", s.taskhint_time);
     read_int(doc, "backup_keep", s.backup_keep);
     read_text(doc, "holiday_marks", s.holiday_marks);
+    read_text(doc, "desktop_notify", s.desktop_notify);
     return s;
 }
 
@@ -119,6 +120,7 @@ void write_settings(const std::string& path, const Settings& s, int window_left,
     doc.set_value(section, "taskhint_time", std::to_string(s.taskhint_time));
     doc.set_value(section, "backup_keep", std::to_string(s.backup_keep));
     doc.set_value(section, "holiday_marks", s.holiday_marks);
+    doc.set_value(section, "desktop_notify", s.desktop_notify);
     replace_file(path, doc.file_bytes());
 }
 

@@ -17,6 +17,7 @@ struct Settings {
     int taskhint_time = 2;
     int backup_keep = 7;  // automatic copies of the data file kept; 0: none made
     std::string holiday_marks = "1";  // the month view's 休 and 班
+    std::string desktop_notify = "1";  // reminders sent to the desktop's notifications too
 };
 
 // The program's Settings, filled at start-up and written at shutdown.
