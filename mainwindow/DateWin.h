@@ -80,6 +80,8 @@ public slots:
     void N8Click();
     void N9Click();
     void N10Click();
+    void N_ics_exportClick();
+    void N_ics_importClick();
     // "管理" on the task page and on the note page: the managers.
     void Button8Click();
     void Button9Click();

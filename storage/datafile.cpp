@@ -200,3 +200,12 @@ void open_data_file()
     check_data_file(*db, path);
     app_database = std::move(db);
 }
+
+std::unique_ptr<TSQLiteDatabase> open_data_file_at(const std::string& path)
+{
+    if (!file_exists(path) || is_empty_file(path))
+        throw ESQLiteException("Failed to open database \"" + path + "\" : no such data file");
+    auto db = std::make_unique<TSQLiteDatabase>(path);
+    check_data_file(*db, path);
+    return db;
+}
