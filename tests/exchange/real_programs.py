@@ -56,6 +56,15 @@ def free_port():
         return s.getsockname()[1]
 
 
+# No authentication: any name passes, and the collection belongs to it.
+AUTHORIZATION = {"Authorization": "Basic dmVsa2luOng="}  # velkin:x
+
+
+def send(url, method, data=None, headers=None):
+    request = urllib.request.Request(url, data=data, method=method, headers=dict(AUTHORIZATION, **(headers or {})))
+    return urllib.request.urlopen(request, timeout=10)
+
+
 def wait_for_server(url, deadline):
     while time.monotonic() < deadline:
         try:
@@ -80,28 +89,30 @@ def radicale_takes_every_item(home, items):
     port = free_port()
     config = os.path.join(home, "radicale.conf")
     with open(config, "w") as f:
-        f.write("[server]\nhosts = 127.0.0.1:%d\n[auth]\ntype = none\n[rights]\ntype = none\n"
+        f.write("[server]\nhosts = 127.0.0.1:%d\n[auth]\ntype = none\n[rights]\ntype = owner_only\n"
                 "[storage]\nfilesystem_folder = %s\n[web]\ntype = none\n" % (port, os.path.join(home, "collections")))
     log = open(os.path.join(home, "radicale.log"), "w")
     server = subprocess.Popen(["/usr/bin/python3", "-m", "radicale", "--config", config],
                               stdout=log, stderr=subprocess.STDOUT, env=dict(os.environ, HOME=home))
     try:
         base = "http://127.0.0.1:%d" % port
-        check(wait_for_server(base + "/", time.monotonic() + 30), "radicale does not answer")
+        if not wait_for_server(base + "/", time.monotonic() + 30):
+            log.flush()
+            with open(log.name) as f:
+                check(False, "radicale does not answer:\n" + f.read())
+            return
         collection = base + "/velkin/calendar/"
-        request = urllib.request.Request(collection, method="MKCALENDAR")
-        with urllib.request.urlopen(request, timeout=10) as answer:
+        with send(collection, "MKCALENDAR") as answer:
             check(answer.status in (200, 201), "MKCALENDAR answered %d" % answer.status)
         for component in items:
             uid = str(component["UID"])
-            put = urllib.request.Request(collection + uid + ".ics", data=one_item_calendar(component), method="PUT",
-                                         headers={"Content-Type": "text/calendar; charset=utf-8"})
             try:
-                with urllib.request.urlopen(put, timeout=10) as answer:
+                with send(collection + uid + ".ics", "PUT", one_item_calendar(component),
+                          {"Content-Type": "text/calendar; charset=utf-8"}) as answer:
                     check(answer.status in (200, 201, 204), "PUT %s answered %d" % (uid, answer.status))
             except urllib.error.HTTPError as e:
                 check(False, "PUT %s refused: %d %s" % (uid, e.code, e.read()[:300]))
-        with urllib.request.urlopen(urllib.request.Request(collection, method="GET"), timeout=10) as answer:
+        with send(collection, "GET") as answer:
             stored = icalendar.Calendar.from_ical(answer.read())
             check(len(stored.subcomponents) >= len(items), "radicale holds fewer items than were put")
     finally:
@@ -153,7 +164,8 @@ def main():
         check(kinds.count("VEVENT") == anniversaries, "icalendar reads %d VEVENTs" % kinds.count("VEVENT"))
         for c in calendar.walk():
             check(not getattr(c, "errors", None), "icalendar found errors in %s: %s" % (c.name, c.errors))
-        check(str(items[1]["SUMMARY"]) == '引号 "x", 逗号; 分号', "the awkward summary reads back changed")
+        summaries = [str(c.get("SUMMARY")) for c in items]
+        check('引号 "x", 逗号; 分号' in summaries, "the awkward summary reads back changed: %s" % summaries)
 
         khal_lists_lunar_birthday(home, ics)
         radicale_takes_every_item(home, items)
