@@ -30,13 +30,62 @@ QString short_description(const QString& description)
 Entry entry_of(const daydata::Anniversary& row)
 {
     return Entry{QString::fromStdString(row.date), QString::fromStdString(row.days), QString::fromStdString(row.state),
-                 QString::fromStdString(row.description)};
+                 QString::fromStdString(row.description), QString::fromStdString(row.kind)};
 }
 
 daydata::Anniversary stored_row(const Entry& entry)
 {
     return daydata::Anniversary{entry.date.toStdString(), stored_days(entry.days).toStdString(),
-                                entry.state.toStdString(), entry.description.toStdString()};
+                                entry.state.toStdString(), entry.description.toStdString(), entry.kind.toStdString()};
+}
+
+DateCn::Recurrence recurrence_of(const QString& kind)
+{
+    if (kind == kind_yearly)
+        return DateCn::Recurrence::YearlyGregorian;
+    if (kind == kind_lunar)
+        return DateCn::Recurrence::YearlyLunar;
+    return DateCn::Recurrence::Once;
+}
+
+DateCn::Recurrence recurrence_of(const Entry& entry) { return recurrence_of(entry.kind); }
+
+QString kind_of(DateCn::Recurrence recurrence)
+{
+    switch (recurrence) {
+    case DateCn::Recurrence::YearlyGregorian: return kind_yearly;
+    case DateCn::Recurrence::YearlyLunar: return kind_lunar;
+    case DateCn::Recurrence::Once: break;
+    }
+    return kind_once;
+}
+
+QString recurrence_name(DateCn::Recurrence recurrence)
+{
+    switch (recurrence) {
+    case DateCn::Recurrence::YearlyGregorian: return QStringLiteral("每年（公历）");
+    case DateCn::Recurrence::YearlyLunar: return QStringLiteral("每年（农历）");
+    case DateCn::Recurrence::Once: break;
+    }
+    return QStringLiteral("不重复");
+}
+
+DateCn::Date to_cn(QDate date) { return DateCn::make_date(date.year(), date.month(), date.day()); }
+
+QDate from_cn(DateCn::Date date) { return QDate(DateCn::year_of(date), DateCn::month_of(date), DateCn::day_of(date)); }
+
+QString lunar_caption(QDate date)
+{
+    if (!date.isValid())
+        return {};
+    const std::string text = DateCn::lunar_date_text(to_cn(date));
+    return text.empty() ? QString() : QStringLiteral("农历 ") + QString::fromStdString(text);
+}
+
+QString entry_key(const Entry& entry)
+{
+    const QChar separator(0x1F);
+    return entry.date + separator + entry.kind + separator + entry.description;
 }
 
 std::vector<Entry> entries_of(const std::vector<daydata::Anniversary>& rows)

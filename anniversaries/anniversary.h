@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "calendar/annual.h"
+
 namespace daydata {
 struct Anniversary;
 }
@@ -16,6 +18,9 @@ namespace anniversaries {
 
 inline const QString state_on = QStringLiteral("开启");
 inline const QString state_off = QStringLiteral("关闭");
+inline const QString kind_once = QStringLiteral("0");
+inline const QString kind_yearly = QStringLiteral("1");
+inline const QString kind_lunar = QStringLiteral("2");
 
 // One row of the list, its texts as stored or as entered.
 struct Entry {
@@ -23,8 +28,27 @@ struct Entry {
     QString days;  // days of notice, as typed or as stored
     QString state;  // state_on or state_off
     QString description;
+    QString kind = kind_once;  // as stored: kind_once, kind_yearly, kind_lunar, or unknown
     bool operator==(const Entry&) const = default;
 };
+
+// How an entry recurs; a kind the program does not know is once.
+DateCn::Recurrence recurrence_of(const QString& kind);
+DateCn::Recurrence recurrence_of(const Entry& entry);
+// The kind stored for a recurrence, and the name the window shows for it.
+QString kind_of(DateCn::Recurrence recurrence);
+QString recurrence_name(DateCn::Recurrence recurrence);
+inline const QString lunar_range_refusal =
+    QStringLiteral("该日期没有农历日期：每年（农历）的纪念日，日期须在1901年至2050年之间！");
+// "农历 庚午年七月十五" for a date with a lunar date, "" otherwise.
+QString lunar_caption(QDate date);
+
+DateCn::Date to_cn(QDate date);
+QDate from_cn(DateCn::Date date);
+
+// What tells a yearly entry apart across restarts: its date, kind and
+// description; the days of notice and the state may change.
+QString entry_key(const Entry& entry);
 
 Entry entry_of(const daydata::Anniversary& row);
 // The row as it is stored: the days of notice get a leading zero below 10.

@@ -18,7 +18,7 @@ namespace anniversaries {
 
 namespace {
 
-enum Column { Fixed = 0, DateColumn, DaysColumn, StateColumn, DescriptionColumn, ColumnCount };
+enum Column { Fixed = 0, DateColumn, DaysColumn, StateColumn, RepeatColumn, DescriptionColumn, ColumnCount };
 
 const QString date_format = QStringLiteral("yyyy-MM-dd");
 // Narrower than a header section may be by default.
@@ -46,6 +46,9 @@ Tfrm_datehint::Tfrm_datehint(QDate today, QWidget* parent) : QDialog(parent), ui
         if (row != previous_row)
             RzStringGrid1Click();
     });
+    connect(ui->RzComboBox2, &QComboBox::currentIndexChanged, this, &Tfrm_datehint::show_lunar_date);
+    connect(ui->RzDateTimePicker1, &QDateEdit::dateChanged, this, &Tfrm_datehint::show_lunar_date);
+    show_lunar_date();
     connect(ui->Button3, &QPushButton::clicked, this, &Tfrm_datehint::Button3Click);
     connect(ui->bt_edit, &QPushButton::clicked, this, &Tfrm_datehint::bt_editClick);
     connect(ui->bt_del, &QPushButton::clicked, this, &Tfrm_datehint::bt_delClick);
@@ -60,10 +63,10 @@ void Tfrm_datehint::setup_grid()
     QTableWidget* grid = ui->RzStringGrid1;
     grid->setColumnCount(ColumnCount);
     grid->setHorizontalHeaderLabels({QString(), QStringLiteral("纪念日"), QStringLiteral("提前提醒天数"),
-                                     QStringLiteral("状态"), QStringLiteral("纪念日说明")});
+                                     QStringLiteral("状态"), QStringLiteral("重复"), QStringLiteral("纪念日说明")});
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setMinimumSectionSize(fixed_column_width);
-    const int widths[ColumnCount] = {fixed_column_width, 81, 80, 51, 296};
+    const int widths[ColumnCount] = {fixed_column_width, 81, 80, 51, 90, 206};
     for (int column = 0; column < ColumnCount; ++column)
         grid->setColumnWidth(column, widths[column]);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -122,6 +125,10 @@ void Tfrm_datehint::write_row(int row, const Entry& entry)
     grid->setItem(row, DateColumn, new QTableWidgetItem(entry.date));
     grid->setItem(row, DaysColumn, new QTableWidgetItem(entry.days));
     grid->setItem(row, StateColumn, new QTableWidgetItem(entry.state));
+    // The cell names the kind and keeps it as stored, also one unknown.
+    auto* repeat = new QTableWidgetItem(recurrence_name(recurrence_of(entry)));
+    repeat->setData(Qt::UserRole, entry.kind);
+    grid->setItem(row, RepeatColumn, repeat);
     grid->setItem(row, DescriptionColumn, new QTableWidgetItem(entry.description));
 }
 
@@ -131,7 +138,9 @@ Entry Tfrm_datehint::row_entry(int row) const
         const QTableWidgetItem* item = ui->RzStringGrid1->item(row, column);
         return item ? item->text() : QString();
     };
-    return Entry{cell(DateColumn), cell(DaysColumn), cell(StateColumn), cell(DescriptionColumn)};
+    const QTableWidgetItem* repeat = ui->RzStringGrid1->item(row, RepeatColumn);
+    return Entry{cell(DateColumn), cell(DaysColumn), cell(StateColumn), cell(DescriptionColumn),
+                 repeat ? repeat->data(Qt::UserRole).toString() : kind_once};
 }
 
 int Tfrm_datehint::current_row() const { return std::max(ui->RzStringGrid1->currentRow(), 0); }
@@ -158,6 +167,21 @@ void Tfrm_datehint::RzStringGrid1Click()
     ui->RzSpinEdit1->setValue(*days);
     ui->RzComboBox1->setCurrentText(entry.state);
     ui->RzMemo1->setPlainText(entry.description);
+    ui->RzComboBox2->setCurrentIndex(static_cast<int>(recurrence_of(entry)));
+}
+
+DateCn::Recurrence Tfrm_datehint::chosen_recurrence() const
+{
+    return static_cast<DateCn::Recurrence>(std::clamp(ui->RzComboBox2->currentIndex(), 0, 2));
+}
+
+// Beside the date, for a lunar entry: the lunar date it comes back on.
+void Tfrm_datehint::show_lunar_date()
+{
+    const bool lunar = chosen_recurrence() == DateCn::Recurrence::YearlyLunar;
+    const QString caption = lunar_caption(ui->RzDateTimePicker1->date());
+    ui->Label7->setText(caption.isEmpty() ? QStringLiteral("无农历日期（农历只在1901年至2050年之间）") : caption);
+    ui->Label7->setVisible(lunar);
 }
 
 std::optional<Entry> Tfrm_datehint::editor_entry()
@@ -168,10 +192,17 @@ std::optional<Entry> Tfrm_datehint::editor_entry()
         ui->RzMemo1->setFocus();
         return std::nullopt;
     }
+    const DateCn::Recurrence recurrence = chosen_recurrence();
+    const QDate date = ui->RzDateTimePicker1->date();
+    if (recurrence == DateCn::Recurrence::YearlyLunar && !DateCn::has_lunar_date(to_cn(date))) {
+        uikit::message_box(this, lunar_range_refusal);
+        ui->RzDateTimePicker1->setFocus();
+        return std::nullopt;
+    }
     // Text still being typed in the spin box counts, held to 1-99.
     ui->RzSpinEdit1->interpretText();
-    return Entry{ui->RzDateTimePicker1->date().toString(date_format), QString::number(ui->RzSpinEdit1->value()),
-                 ui->RzComboBox1->currentText(), description};
+    return Entry{date.toString(date_format), QString::number(ui->RzSpinEdit1->value()), ui->RzComboBox1->currentText(),
+                 description, kind_of(recurrence)};
 }
 
 void Tfrm_datehint::Button3Click()
@@ -187,8 +218,14 @@ void Tfrm_datehint::bt_editClick()
 {
     if (!has_entries_)
         return;
-    if (const std::optional<Entry> entry = editor_entry())
-        write_row(current_row(), *entry);
+    std::optional<Entry> entry = editor_entry();
+    if (!entry)
+        return;
+    // A kind the program does not know stays as stored while 不重复 is kept.
+    const Entry before = row_entry(current_row());
+    if (recurrence_of(before) == recurrence_of(*entry))
+        entry->kind = before.kind;
+    write_row(current_row(), *entry);
 }
 
 // Without asking: nothing is written before "确定(&S)".
@@ -215,7 +252,7 @@ void Tfrm_datehint::Button1Click()
 
 void Tfrm_datehint::Button2Click() { reject(); }
 
-void show_datehint(QWidget* owner, QDate today)
+bool show_datehint(QWidget* owner, QDate today)
 {
     Tfrm_datehint window(today);
     const std::vector<Entry> unreadable = window.load();
@@ -223,7 +260,7 @@ void show_datehint(QWidget* owner, QDate today)
         uikit::message_box(owner, unreadable_message(QStringLiteral("以下纪念日的日期或提前提醒天数无法识别，"
                                                                     "已按原样列出，可修改或删除："),
                                                      unreadable));
-    uikit::show_modal(window, owner);
+    return uikit::show_modal(window, owner) == QDialog::Accepted;
 }
 
 }  // namespace anniversaries

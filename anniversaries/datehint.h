@@ -40,6 +40,7 @@ private slots:
     void bt_delClick();
     void Button1Click();
     void Button2Click();
+    void show_lunar_date();
 
 private:
     void setup_grid();
@@ -48,6 +49,7 @@ private:
     void write_row(int row, const Entry& entry);
     Entry row_entry(int row) const;
     int current_row() const;
+    DateCn::Recurrence chosen_recurrence() const;
     // The editors' entry, or nothing after telling that the description
     // is missing.
     std::optional<Entry> editor_entry();
@@ -60,7 +62,7 @@ private:
 };
 
 // Opens the anniversary window over `owner` and returns when it closes; its
-// changes are written when it is confirmed.
-void show_datehint(QWidget* owner, QDate today);
+// changes are written when it is confirmed, and then it returns true.
+bool show_datehint(QWidget* owner, QDate today);
 
 }  // namespace anniversaries

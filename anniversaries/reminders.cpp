@@ -1,5 +1,6 @@
 #include "anniversaries/reminders.h"
 
+#include <QStringList>
 #include <QTimer>
 
 #include "storage/datafile.h"
@@ -18,6 +19,11 @@ QString row_key(const Entry& e)
     return e.date + separator + e.days + separator + e.state + separator + e.description;
 }
 
+QString shown_key(const daydata::ShownReminder& r)
+{
+    return QString::fromStdString(r.entry + '\x1f' + r.occurrence + '\x1f' + r.what);
+}
+
 }  // namespace
 
 DayCheck check_day(const std::vector<Entry>& list, QDate day)
@@ -29,10 +35,50 @@ DayCheck check_day(const std::vector<Entry>& list, QDate day)
         const std::optional<QDate> reminder = reminder_day(entry);
         if (!reminder)
             found.unreadable.push_back(entry);
-        else if (entry.state == state_on && *reminder == day)
+        else if (entry.state == state_on && *reminder == day && recurrence_of(entry) == DateCn::Recurrence::Once)
             found.due.push_back(entry);
     }
     return found;
+}
+
+std::vector<YearlyReminder> yearly_due(const std::vector<Entry>& list, QDate day)
+{
+    std::vector<YearlyReminder> due;
+    for (const Entry& entry : list) {
+        const DateCn::Recurrence kind = recurrence_of(entry);
+        const std::optional<QDate> date = parse_date(entry.date);
+        const std::optional<int> notice = parse_days(entry.days);
+        if (kind == DateCn::Recurrence::Once || entry.state != state_on || !date || !notice)
+            continue;
+        const std::optional<DateCn::Occurrence> next = DateCn::next_occurrence(kind, to_cn(*date), to_cn(day));
+        if (!next)
+            continue;
+        const QDate occurrence = from_cn(next->date);
+        const int left = static_cast<int>(day.daysTo(occurrence));
+        if (left > *notice)
+            continue;
+        due.push_back(YearlyReminder{entry, left == 0 ? YearlyReminder::What::Day : YearlyReminder::What::Notice,
+                                     occurrence, next->count, left});
+    }
+    return due;
+}
+
+QString what_name(YearlyReminder::What what)
+{
+    return what == YearlyReminder::What::Day ? QStringLiteral("day") : QStringLiteral("notice");
+}
+
+QString yearly_text(const YearlyReminder& r)
+{
+    const QString first = r.what == YearlyReminder::What::Day
+                              ? QStringLiteral("今天是【") + r.entry.description + QStringLiteral("】！")
+                              : reminder_text(r.entry.description, r.days_left);
+    QStringList second{r.occurrence.toString(QStringLiteral("yyyy-MM-dd"))};
+    if (recurrence_of(r.entry) == DateCn::Recurrence::YearlyLunar)
+        second << lunar_caption(r.occurrence);
+    if (r.count > 0)
+        second << QStringLiteral("第%1周年").arg(r.count);
+    return first + QLatin1Char('\n') + second.join(QStringLiteral("，"));
 }
 
 uikit::HintMessage* show_datehintmess(const QString& text)
@@ -63,7 +109,35 @@ void Reminders::check()
         return;
     const DayCheck found = check_day(list, day);
     announce(found.due, day);
+    announce_yearly(list, day);
     report_unreadable(found.unreadable);
+}
+
+// What was shown is remembered in the data file before the window opens,
+// so that a crash never repeats it; occurrences a year past are forgotten.
+void Reminders::announce_yearly(const std::vector<Entry>& list, QDate day)
+{
+    const std::vector<YearlyReminder> due = yearly_due(list, day);
+    if (due.empty())
+        return;
+    QSet<QString> shown = shown_yearly_;
+    uikit::report_errors([&] {
+        for (const daydata::ShownReminder& r : daydata::load_shown_reminders(*app_database))
+            shown.insert(shown_key(r));
+    });
+    const std::string forget_before = day.addYears(-1).toString(Qt::ISODate).toStdString();
+    for (const YearlyReminder& r : due) {
+        const daydata::ShownReminder record{entry_key(r.entry).toStdString(),
+                                            r.occurrence.toString(Qt::ISODate).toStdString(),
+                                            what_name(r.what).toStdString()};
+        const QString key = shown_key(record);
+        if (shown.contains(key))
+            continue;
+        shown.insert(key);
+        shown_yearly_.insert(key);
+        uikit::report_errors([&] { daydata::record_shown_reminder(*app_database, record, forget_before); });
+        show_datehintmess(yearly_text(r));
+    }
 }
 
 void Reminders::check_date_change()

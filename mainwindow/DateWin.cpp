@@ -1,9 +1,11 @@
 #include "mainwindow/DateWin.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
 
+#include "anniversaries/anniversarydays.h"
 #include "anniversaries/datehint.h"
 #include "anniversaries/reminders.h"
 #include "exchange/calendarwindows.h"
@@ -17,6 +19,9 @@
 #include "options/homepage.h"
 #include "options/option.h"
 #include "platform/platform.h"
+#include "storage/datafile.h"
+#include "storage/paths.h"
+#include "storage/daydata.h"
 #include "storage/settings.h"
 #include "tasks/daypage.h"
 #include "tasks/reminder.h"
@@ -24,6 +29,7 @@
 #include "ui_FRM_Date.h"
 #include "uikit/clicklabel.h"
 #include "uikit/daykey.h"
+#include "uikit/desktopnotice.h"
 #include "uikit/errors.h"
 #include "uikit/style.h"
 
@@ -48,7 +54,24 @@ TFRM_Date::TFRM_Date(StartOptions options, QWidget* parent) : QWidget(parent), u
 }
 
 // The note editor's "编辑器设置" must not reach a window that is gone.
-TFRM_Date::~TFRM_Date() { notes::set_editor_settings_opener({}); }
+TFRM_Date::~TFRM_Date()
+{
+    notes::set_editor_settings_opener({});
+    uikit::set_desktop_notifier(nullptr);
+}
+
+// The reminder windows go to the desktop's notifications too while the
+// settings ask for it, with the program's icon beside it.
+void TFRM_Date::apply_desktop_notify()
+{
+    if (app_settings.desktop_notify != "1") {
+        uikit::set_desktop_notifier(nullptr);
+        return;
+    }
+    const QFileInfo icon(QString::fromStdString(program_folder()) + QStringLiteral("velkin.png"));
+    uikit::set_desktop_notifier(
+        uikit::session_bus_notifier(QStringLiteral("Velkin"), icon.exists() ? icon.absoluteFilePath() : QString()));
+}
 
 void TFRM_Date::apply_fonts_and_colours()
 {
@@ -110,6 +133,7 @@ void TFRM_Date::initapp_fromlocalset()
     Timer_taskhint->setObjectName(QStringLiteral("Timer_taskhint"));
     connect(Timer_taskhint, &QTimer::timeout, this, &TFRM_Date::Timer_taskhintTimer);
     tasks::configure_taskhint_timer(*Timer_taskhint, app_settings);
+    apply_desktop_notify();
 }
 
 void TFRM_Date::Timer_taskhintTimer() { task_reminder->Timer_taskhintTimer(); }
@@ -124,6 +148,17 @@ void TFRM_Date::initapp_fromfx()
     Timer_apprun->setInterval(2000);
     connect(Timer_apprun, &QTimer::timeout, this, &TFRM_Date::Timer_apprunTimer);
     Timer_apprun->start();
+    reload_anniversaries();
+}
+
+// The month view marks the anniversaries from this list, read once here
+// and again after the anniversary window is confirmed.
+void TFRM_Date::reload_anniversaries()
+{
+    uikit::report_errors([this] {
+        month_view->set_anniversaries(anniversaries::AnniversaryDays(
+            anniversaries::entries_of(daydata::load_anniversaries(open_app_database()))));
+    });
 }
 
 void TFRM_Date::Timer_apprunTimer()
@@ -132,7 +167,13 @@ void TFRM_Date::Timer_apprunTimer()
     reminders->check();
 }
 
-void TFRM_Date::N10Click() { anniversaries::show_datehint(this, session->today()); }
+void TFRM_Date::N10Click()
+{
+    if (!anniversaries::show_datehint(this, session->today()) || session->state() != Session::Lifecycle::Running)
+        return;
+    reload_anniversaries();
+    redraw_month(sel.shown());
+}
 
 // The day list is written first, so the export holds it and the import
 // adds to it; the import's days then show at once.
@@ -195,7 +236,10 @@ void TFRM_Date::open_options(int page, QWidget* owner)
 {
     options::show_option(page, owner,
                          {[this](int form_blend) { placement->apply_opacity(form_blend); },
-                          [this] { tasks::configure_taskhint_timer(*Timer_taskhint, app_settings); },
+                          [this] {
+                              tasks::configure_taskhint_timer(*Timer_taskhint, app_settings);
+                              apply_desktop_notify();
+                          },
                           [this] { save_settings_file(); }});
 }
 

@@ -100,6 +100,8 @@ private:
     void initapp_fromfx();
     void save_session();
     void Timer_apprunTimer();
+    void reload_anniversaries();
+    void apply_desktop_notify();
 
     // Navigation: every handler ends in show_date, the common tail.
     void select_pressed_day(int day, QPoint frame_position);

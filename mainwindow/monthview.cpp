@@ -118,6 +118,15 @@ void MonthView::build_day_cells()
         note_mark->setPenColor(colour::blue);
         note_mark->hide();
 
+        // In the gap beside the cell's bottom right corner, clear of the
+        // day number, the calendar text and the marks on the left.
+        auto* anniversary_mark = new uikit::Shape(panel);
+        anniversary_mark->setObjectName(QStringLiteral("anniversary_marks_") + number);
+        anniversary_mark->setGeometry(day_pos.x() + day_template.width() - 1, day_pos.y() + 26, 5, 5);
+        anniversary_mark->setBrushColor(colour::anniversary_orange);
+        anniversary_mark->setPenColor(colour::anniversary_brown);
+        anniversary_mark->hide();
+
         auto* day_label = new ClickLabel(panel);
         day_label->setObjectName(QStringLiteral("day_labels_") + number);
         day_label->setGeometry(QRect(day_pos, day_template.size()));
@@ -141,6 +150,7 @@ void MonthView::build_day_cells()
 
         task_marks[i] = task_mark;
         note_marks[i] = note_mark;
+        anniversary_marks[i] = anniversary_mark;
         day_labels[i] = day_label;
         lunar_labels[i] = lunar_label;
     }
@@ -197,6 +207,9 @@ void MonthView::reset_cells()
         lunar_labels[i]->hide();
         task_marks[i]->hide();
         note_marks[i]->hide();
+        anniversary_marks[i]->hide();
+        day_labels[i]->setToolTip(QString());
+        lunar_labels[i]->setToolTip(QString());
         set_text_colour(day_labels[i], weekend_column(i) ? colour::red : colour::black);
         set_text_colour(lunar_labels[i], weekend_column(i) ? colour::red : text_colour(ui.Cnday));
     }
@@ -213,6 +226,11 @@ void MonthView::draw_day(int cell, int day, QDate date)
     const daydata::DayMarks marks = daydata::day_marks(*app_database, uikit::daykey_of(cell_date).toStdString());
     task_marks[cell]->setVisible(marks.tasks);
     note_marks[cell]->setVisible(marks.note);
+    const QStringList anniversaries = anniversaries_.on(cell_date);
+    anniversary_marks[cell]->setVisible(!anniversaries.isEmpty());
+    const QString caption = anniversaries::anniversary_caption(anniversaries);
+    day_label->setToolTip(caption);
+    lunar_label->setToolTip(caption);
 
     // Calendar text, weakest first; each stronger one overwrites.
     const auto cn_date = to_cn(cell_date);

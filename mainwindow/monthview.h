@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <array>
 
+#include "anniversaries/anniversarydays.h"
+
 namespace uikit {
 class ClickLabel;
 class Shape;
@@ -41,6 +43,10 @@ public:
     void move_frame(QPoint position);
     void show_star_sign(int day, QDate date);
 
+    // The anniversaries the cells mark, from the list in memory; drawn at
+    // the next redraw.
+    void set_anniversaries(anniversaries::AnniversaryDays days) { anniversaries_ = std::move(days); }
+
 signals:
     // A mouse button pressed on a cell: its day, and where the frame goes.
     void day_pressed(int day, QPoint frame_position);
@@ -61,4 +67,6 @@ private:
     std::array<uikit::ClickLabel*, cell_count> lunar_labels{};
     std::array<uikit::Shape*, cell_count> task_marks{};
     std::array<uikit::Shape*, cell_count> note_marks{};
+    std::array<uikit::Shape*, cell_count> anniversary_marks{};
+    anniversaries::AnniversaryDays anniversaries_;
 };

@@ -154,6 +154,7 @@ void Tfrm_option::load_settings()
 
     ui->cb_desktoplink->setChecked(s.desktoplink == "1");
     ui->cb_autorun->setChecked(s.autorun == "1");
+    ui->cb_desktop_notify->setChecked(s.desktop_notify == "1");
     ui->cb_taskhint->setChecked(s.taskhint_use == "1");
     // A hand-edited interval shows as the reminder runs it.
     ui->Edit_taskhint->setText(QString::number(std::clamp(s.taskhint_time, min_hours, max_hours)));
@@ -211,6 +212,7 @@ void Tfrm_option::store_settings() const
     Settings& s = app_settings;
     s.desktoplink = switch_text(ui->cb_desktoplink->isChecked());
     s.autorun = switch_text(ui->cb_autorun->isChecked());
+    s.desktop_notify = switch_text(ui->cb_desktop_notify->isChecked());
     s.form_blend = ui->TrackBar1->value();
     s.taskhint_use = switch_text(ui->cb_taskhint->isChecked());
     s.taskhint_time = taskhint_hours(ui->Edit_taskhint->text());

@@ -24,7 +24,8 @@ inline constexpr int reminder_page = 6;  // "任务提醒", from the task page's
 struct OptionTargets {
     // Sets the main window's opacity (30 to 255) at once.
     std::function<void(int form_blend)> set_opacity;
-    // Configures the task reminder's timer from the Settings.
+    // Configures the reminders from the Settings: the task reminder's timer
+    // and the desktop notifications.
     std::function<void()> configure_reminder;
     // Writes the Settings into the settings file, as the shutdown does.
     std::function<void()> save_settings;

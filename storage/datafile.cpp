@@ -130,6 +130,19 @@ void drop_if_present(TSQLiteDatabase& db, const char* table)
         db.execute(std::string("DROP TABLE ") + table);
 }
 
+// What the yearly anniversary reminders have shown, kept across restarts;
+// a file of an older program gets the table when it is opened.  A file
+// that cannot take it (one made read-only) still opens: the reminders then
+// remember nothing.
+void add_shown_reminders_table(TSQLiteDatabase& db)
+{
+    try {
+        db.execute("CREATE TABLE IF NOT EXISTS vk_jnr_shown ([ID] INTEGER PRIMARY KEY,[sKey] TEXT NOT NULL,"
+                   "[sDate] VARCHAR (10) NOT NULL,[sWhat] VARCHAR (10) NOT NULL,UNIQUE (sKey, sDate, sWhat));");
+    } catch (const ESQLiteException&) {
+    }
+}
+
 }  // namespace
 
 std::string data_file_path() { return data_folder() + "velkin.db"; }
@@ -198,6 +211,7 @@ void open_data_file()
     }
     auto db = std::make_unique<TSQLiteDatabase>(path);
     check_data_file(*db, path);
+    add_shown_reminders_table(*db);
     app_database = std::move(db);
 }
 

@@ -97,22 +97,44 @@ void replace_note(TSQLiteDatabase& db, const std::string& daykey, const std::str
 
 std::vector<Anniversary> load_anniversaries(TSQLiteDatabase& db)
 {
-    TSQLiteTable t = db.query("SELECT sDate, txDays, sState, Desc FROM vk_jnr ORDER BY ID");
+    TSQLiteTable t = db.query("SELECT sDate, txDays, sState, Desc, sourcebz FROM vk_jnr ORDER BY ID");
     std::vector<Anniversary> list;
     for (; !t.at_end(); t.next())
-        list.push_back(Anniversary{field(t, "sDate"), field(t, "txDays"), field(t, "sState"), field(t, "Desc")});
+        list.push_back(Anniversary{field(t, "sDate"), field(t, "txDays"), field(t, "sState"), field(t, "Desc"),
+                                   field(t, "sourcebz")});
     return list;
 }
 
-// sourcebz "0": a Gregorian date, the only kind the program keeps.
+// The kind goes back as it was read, also one the program does not know.
 void replace_anniversaries(TSQLiteDatabase& db, const std::vector<Anniversary>& list)
 {
     std::vector<SqlStatement> inserts;
     inserts.reserve(list.size());
     for (const Anniversary& a : list)
-        inserts.push_back({"INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc) VALUES (?,'0',?,?,?)",
-                           {text(a.date), text(a.days), text(a.state), text(a.description)}});
+        inserts.push_back({"INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc) VALUES (?,?,?,?,?)",
+                           {text(a.date), text(a.kind), text(a.days), text(a.state), text(a.description)}});
     db.replace_rows({"DELETE FROM vk_jnr", {}}, inserts);
+}
+
+// A file that could not take the table has shown nothing.
+std::vector<ShownReminder> load_shown_reminders(TSQLiteDatabase& db)
+{
+    if (!db.has_table("vk_jnr_shown"))
+        return {};
+    TSQLiteTable t = db.query("SELECT sKey, sDate, sWhat FROM vk_jnr_shown ORDER BY ID");
+    std::vector<ShownReminder> shown;
+    for (; !t.at_end(); t.next())
+        shown.push_back(ShownReminder{t.field_text(0), t.field_text(1), t.field_text(2)});
+    return shown;
+}
+
+void record_shown_reminder(TSQLiteDatabase& db, const ShownReminder& shown, const std::string& forget_before)
+{
+    if (!db.has_table("vk_jnr_shown"))
+        return;
+    db.replace_rows({"DELETE FROM vk_jnr_shown WHERE sDate < ?", {text(forget_before)}},
+                    {{"INSERT OR IGNORE INTO vk_jnr_shown(sKey,sDate,sWhat) VALUES (?,?,?)",
+                      {text(shown.entry), text(shown.occurrence), text(shown.what)}}});
 }
 
 // The index on sDate hands the keys over sorted and without reading a row.

@@ -27,7 +27,19 @@ struct Anniversary {
     std::string days;  // txDays: days of notice, "01" to "99"
     std::string state;  // sState: "开启" or "关闭"
     std::string description;  // Desc
+    std::string kind = "0";  // sourcebz: "0" once, "1" every year, "2" every year by the lunar date
     bool operator==(const Anniversary&) const = default;
+};
+
+// A reminder of a yearly anniversary that has been shown: the entry it
+// belongs to (its date, kind and description, see anniversary_key), the
+// occurrence's date "yyyy-mm-dd", and which one, the notice ahead or the
+// announcement on the day.
+struct ShownReminder {
+    std::string entry;
+    std::string occurrence;
+    std::string what;
+    bool operator==(const ShownReminder&) const = default;
 };
 
 // The tables keyed by a DayKey.
@@ -65,6 +77,13 @@ void replace_note(TSQLiteDatabase& db, const std::string& daykey, const std::str
 std::vector<Anniversary> load_anniversaries(TSQLiteDatabase& db);
 // Replaces the whole list, in list order, in one transaction.
 void replace_anniversaries(TSQLiteDatabase& db, const std::vector<Anniversary>& list);
+
+// The yearly reminders shown so far.
+std::vector<ShownReminder> load_shown_reminders(TSQLiteDatabase& db);
+// Remembers `shown`, once, and forgets the reminders of occurrences before
+// `forget_before` ("yyyy-mm-dd"), which can never come again.  Nothing is
+// remembered in a file that could not take the table.
+void record_shown_reminder(TSQLiteDatabase& db, const ShownReminder& shown, const std::string& forget_before);
 
 // The distinct DayKeys of a table, in ascending order.
 std::vector<std::string> daykeys(TSQLiteDatabase& db, DayTable table);

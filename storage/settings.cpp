@@ -99,6 +99,7 @@ Settings read_settings(const std::string& path)
     read_int(doc, "note_fontsize", s.note_fontsize);
     read_text(doc, "taskhint_use", s.taskhint_use);
     read_int(doc, "taskhint_time", s.taskhint_time);
+    read_text(doc, "desktop_notify", s.desktop_notify);
     return s;
 }
 
@@ -115,6 +116,7 @@ void write_settings(const std::string& path, const Settings& s, int window_left,
     doc.set_value(section, "note_fontsize", std::to_string(s.note_fontsize));
     doc.set_value(section, "taskhint_use", s.taskhint_use);
     doc.set_value(section, "taskhint_time", std::to_string(s.taskhint_time));
+    doc.set_value(section, "desktop_notify", s.desktop_notify);
     replace_file(path, doc.file_bytes());
 }
 

@@ -15,6 +15,7 @@ struct Settings {
     int note_fontsize = 9;
     std::string taskhint_use = "1";
     int taskhint_time = 2;
+    std::string desktop_notify = "1";  // reminders sent to the desktop's notifications too
 };
 
 // The program's Settings, filled at start-up and written at shutdown.

@@ -36,7 +36,8 @@ public:
     ~HintMessage() override;
 
     // Shows the window at the centre of the primary screen, without
-    // blocking.
+    // blocking, and hands its caption and message to the desktop's
+    // notifications (desktopnotice.h).
     void show_centred();
 
 signals:

@@ -23,6 +23,8 @@ inline const QColor grey{0x80, 0x80, 0x80};
 inline const QColor lime{0x00, 0xFF, 0x00};
 inline const QColor sky_blue{0xA6, 0xCA, 0xF0};
 inline const QColor blue{0x00, 0x00, 0xFF};
+inline const QColor anniversary_orange{0xFF, 0x80, 0x00};  // the month view's anniversary mark
+inline const QColor anniversary_brown{0xC0, 0x40, 0x00};
 inline const QColor page_yellow{0xFF, 0xFF, 0xCA};  // the day pages' background
 }  // namespace colour
 

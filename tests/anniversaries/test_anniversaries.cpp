@@ -72,7 +72,7 @@ struct ListWindow {
         QStringList all;
         for (int r = 0; r < grid()->rowCount(); ++r) {
             QStringList cells;
-            for (int c = 1; c <= 4; ++c)
+            for (int c : {1, 2, 3, 5})
                 cells << (grid()->item(r, c) ? grid()->item(r, c)->text() : QString());
             all << cells.join(QLatin1Char('|'));
         }
@@ -234,15 +234,15 @@ void TestAnniversaries::the_window_as_it_opens_on_an_empty_table()
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
         // The grid: a fixed empty column, four headers, one blank row.
-        QCOMPARE(l.grid()->columnCount(), 5);
+        QCOMPARE(l.grid()->columnCount(), 6);
         QStringList headers;
         QList<int> widths;
-        for (int c = 0; c < 5; ++c) {
+        for (int c = 0; c < 6; ++c) {
             headers << l.grid()->horizontalHeaderItem(c)->text();
             widths << l.grid()->columnWidth(c);
         }
-        QCOMPARE(headers, (QStringList{"", "纪念日", "提前提醒天数", "状态", "纪念日说明"}));
-        QCOMPARE(widths, (QList<int>{10, 81, 80, 51, 296}));
+        QCOMPARE(headers, (QStringList{"", "纪念日", "提前提醒天数", "状态", "重复", "纪念日说明"}));
+        QCOMPARE(widths, (QList<int>{10, 81, 80, 51, 90, 206}));
         QCOMPARE(l.grid()->horizontalHeader()->sectionResizeMode(2), QHeaderView::Interactive);
         QCOMPARE(l.grid()->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(l.rows(), QStringList{"|||"});
@@ -427,7 +427,7 @@ void TestAnniversaries::hostile_descriptions_round_trip()
     store(rows);
     open_list(QDate(2024, 3, 1), [&](ListWindow l) {
         for (int i = 0; i < texts.size(); ++i)
-            QCOMPARE(l.grid()->item(i, 4)->text(), texts[i]);
+            QCOMPARE(l.grid()->item(i, 5)->text(), texts[i]);
         l.click("Button1");  // written again unchanged
     });
     QCOMPARE(stored(), rows);

@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <QTextCharFormat>
+#include <QPushButton>
 #include <QToolButton>
+#include <tuple>
 #include <QtTest>
 
 #include "storage/paths.h"
@@ -101,6 +103,8 @@ private slots:
     void session_end_saves_and_keeps_the_data_file_open();
 
     void anniversaries_after_start_and_from_the_menu();
+    void anniversary_marks_from_the_list();
+    void anniversary_mark_stays_clear_of_the_cell();
 };
 
 void TestMainWindow::frame_flags_and_fixed_size()
@@ -629,6 +633,71 @@ void TestMainWindow::anniversaries_after_start_and_from_the_menu()
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->objectName() == QLatin1String("frm_datehintmess"))
             delete top;
+}
+
+// Every kind, on or off; the list is read again once the window is
+// confirmed, and the month on show follows at once.
+void TestMainWindow::anniversary_marks_from_the_list()
+{
+    WindowFixture f;
+    auto db = f.prepared_data_file();
+    for (const auto& [date, kind, state, text] :
+         {std::tuple{"1990-09-03", "2", "开启", "妈妈生日"}, std::tuple{"2026-08-05", "0", "关闭", "一次"},
+          std::tuple{"2025-08-27", "1", "开启", "同一天\n第二行"}, std::tuple{"2026-08-09", "9", "开启", "未知"}})
+        db->execute("insert into vk_jnr(sDate,sourcebz,txDays,sState,Desc) values(?,?,'03',?,?)",
+                    {std::string(date), std::string(kind), std::string(state), std::string(text)});
+    db.reset();
+    auto w = f.open_window(QDate(2026, 8, 1));
+    QStringList marked;
+    for (int day = 1; day <= 31; ++day)
+        if (mark_shown(w.get(), "anniversary", day))
+            marked << QString::number(day);
+    QCOMPARE(marked, (QStringList{"5", "9", "27"}));
+    const int cell = cell_of(w.get(), 27);
+    QCOMPARE(day_label(w.get(), cell)->toolTip(), QStringLiteral("纪念日：妈妈生日、同一天 第二行"));
+    QCOMPARE(lunar_label(w.get(), cell)->toolTip(), day_label(w.get(), cell)->toolTip());
+    QVERIFY(day_label(w.get(), cell_of(w.get(), 26))->toolTip().isEmpty());
+
+    trigger(w.get(), "MenuYear_2027");  // 七月十五 is 16 August in 2027
+    QVERIFY(mark_shown(w.get(), "anniversary", 16) && mark_shown(w.get(), "anniversary", 27));
+    QVERIFY(!mark_shown(w.get(), "anniversary", 5) && !mark_shown(w.get(), "anniversary", 9));
+    QVERIFY(day_label(w.get(), cell_of(w.get(), 5))->toolTip().isEmpty());
+
+    // Emptied and confirmed in the window: the marks go at once.
+    uikit::set_modal_hook([](QDialog& d) {
+        for (int i = 0; i < 4; ++i)
+            child<QPushButton>(&d, "bt_del")->click();
+        child<QPushButton>(&d, "Button1")->click();
+        return d.result();
+    });
+    trigger(w.get(), "N10");
+    uikit::set_modal_hook({});
+    QVERIFY(!mark_shown(w.get(), "anniversary", 16) && !mark_shown(w.get(), "anniversary", 27));
+    QVERIFY(f.messages.isEmpty());
+}
+
+// With the mark hidden, its place and a pixel around it show only the
+// panel's white: no stroke of the day number or of the calendar text, also
+// of the festivals' three characters.
+void TestMainWindow::anniversary_mark_stays_clear_of_the_cell()
+{
+    WindowFixture f;
+    auto w = f.open_window(QDate(2024, 3, 1));
+    auto* panel = child<QWidget>(w.get(), "Panel1");
+    QTest::mousePress(day_label(w.get(), cell_of(w.get(), 1)), Qt::LeftButton);
+    for (int day = 2; day <= 31; ++day) {
+        const int cell = cell_of(w.get(), day);
+        uikit::Shape* m = mark(w.get(), "anniversary", cell);
+        m->hide();
+        const QRect place = m->geometry().adjusted(-1, -1, 1, 1);
+        for (const char* other : {"task", "note"})
+            QVERIFY(!place.intersects(mark(w.get(), other, cell)->geometry()));
+        const QImage image = panel->grab(place).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                QVERIFY2(QColor(image.pixel(x, y)) == QColor(Qt::white),
+                         qPrintable(QStringLiteral("day %1 reaches the mark at %2,%3").arg(day).arg(x).arg(y)));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -278,6 +278,8 @@ private slots:
         options::Tfrm_option d(options::basic_page, effects.targets());
         QVERIFY(child<QCheckBox>(&d, "cb_desktoplink")->isChecked());
         QVERIFY(child<QCheckBox>(&d, "cb_autorun")->isChecked());
+        QCOMPARE(child<QCheckBox>(&d, "cb_desktop_notify")->text(), QStringLiteral("同时以系统通知提醒"));
+        QVERIFY(child<QCheckBox>(&d, "cb_desktop_notify")->isChecked());
         QCOMPARE(slider(&d)->value(), 255);
         QCOMPARE(effects.opacities, QList<int>{255});
         // "微软雅黑" is chosen where it is installed; elsewhere nothing is.
@@ -296,6 +298,7 @@ private slots:
         app_settings.desktoplink = "0";
         app_settings.autorun = "yes";  // only "1" ticks
         app_settings.taskhint_use = "0";
+        app_settings.desktop_notify = "0";
         app_settings.taskhint_time = 24;
         app_settings.note_fontcolor = "0";  // the first entry of that value
         app_settings.note_fontsize = 20;
@@ -303,6 +306,7 @@ private slots:
         QVERIFY(!child<QCheckBox>(&d, "cb_desktoplink")->isChecked());
         QVERIFY(!child<QCheckBox>(&d, "cb_autorun")->isChecked());
         QVERIFY(!child<QCheckBox>(&d, "cb_taskhint")->isChecked());
+        QVERIFY(!child<QCheckBox>(&d, "cb_desktop_notify")->isChecked());
         QCOMPARE(hours_field(&d)->text(), QStringLiteral("24"));
         QCOMPARE(colour_list(&d)->currentText(), QStringLiteral("Default"));
         QCOMPARE(preview_colour(&d), QColor(0, 0, 0));
@@ -510,6 +514,7 @@ private slots:
         options::Tfrm_option d(options::basic_page, effects.targets());
         d.show();
         child<QCheckBox>(&d, "cb_autorun")->setChecked(false);
+        child<QCheckBox>(&d, "cb_desktop_notify")->setChecked(false);
         QTest::keyClick(slider(&d), Qt::Key_Home);
         QCOMPARE(effects.opacities.last(), 30);
         QCOMPARE(app_settings.form_blend, 255);
@@ -517,6 +522,7 @@ private slots:
         confirm(&d);
         QCOMPARE(effects.steps, (QStringList{"reminder 1", "save", "vk_reg"}));
         QCOMPARE(app_settings.form_blend, 30);
+        QCOMPARE(app_settings.desktop_notify, std::string("0"));
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(!d.isVisible());
         QVERIFY(messages.isEmpty());

@@ -85,7 +85,8 @@ private slots:
         open_data_file();
         QCOMPARE(data_file_path(), folder_.file("velkin.db"));
         QCOMPARE(first_field("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master ORDER BY name)"),
-                 std::string("note_date schedule_date vk_config vk_jnr vk_note vk_schedule"));
+                 std::string("note_date schedule_date sqlite_autoindex_vk_jnr_shown_1 vk_config vk_jnr vk_jnr_shown "
+                             "vk_note vk_schedule"));
         QCOMPARE(
             first_field(
                 "SELECT group_concat(ID||'|'||Code||typeof(Code)||'|'||Name||typeof(Name)||'|'||Desc) FROM vk_config"),

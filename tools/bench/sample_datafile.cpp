@@ -64,6 +64,20 @@ void SampleDataFile::fill(int task_count, int first_year, int years)
     tx.commit();
 }
 
+// A thousand anniversaries, a third of each kind, on days spread over the
+// years before 2016 and in them.
+void SampleDataFile::add_anniversaries(int count)
+{
+    SqlTransaction tx(*db_);
+    db_->execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1) "
+                 "INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc) "
+                 "SELECT strftime('%Y-%m-%d', '1950-01-01', '+' || (i * 37 % 25000) || ' days'), "
+                 "CAST(i % 3 AS TEXT), '03', CASE WHEN i % 4 THEN '开启' ELSE '关闭' END, "
+                 "'纪念日 ' || i FROM n",
+                 {std::int64_t{count}});
+    tx.commit();
+}
+
 SampleDataFile& sample_data_file()
 {
     static SampleDataFile file(100000, 2016, 10);
@@ -73,6 +87,8 @@ SampleDataFile& sample_data_file()
 SampleDataFile& dense_data_file()
 {
     static SampleDataFile file(1000000, 2016, 10);
+    static const bool with_anniversaries = (file.add_anniversaries(1000), true);
+    (void)with_anniversaries;
     return file;
 }
 

@@ -3,7 +3,7 @@
 // - sample_data_file(): 100,000 tasks over the ten years 2016-2025 and
 //   3,000 notes;
 // - dense_data_file(): 1,000,000 tasks over the same ten years (about 270 a
-//   day) and 3,000 notes;
+//   day), 3,000 notes and 1,000 anniversaries of every kind;
 // - long_data_file(): 1,000,000 tasks over the 150 years 1901-2050 and
 //   3,000 notes.
 #pragma once
@@ -20,6 +20,8 @@ public:
     SampleDataFile(int task_count, int first_year, int years);
     ~SampleDataFile();
     TSQLiteDatabase& db() { return *db_; }
+    // `count` anniversaries, once, yearly and lunar in turn.
+    void add_anniversaries(int count);
     // The folder holding velkin.db, with a trailing separator.
     const std::string& folder() const { return folder_; }
 
