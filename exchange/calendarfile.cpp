@@ -114,7 +114,7 @@ std::string daykey_of_iso(const std::string& iso)
 // or, coming back every year, starts before the range ends.
 bool comes_within(const KindedAnniversary& a, const exchangerows::DayRange& range)
 {
-    const std::string key = daykey_of_iso(a.entry.date);
+    const std::string key = daykey_of_iso(a.date);
     if (!range.last.empty() && key > range.last)
         return false;
     return a.kind != "0" || range.first.empty() || key >= range.first;
@@ -164,11 +164,8 @@ ExportReport export_calendar(TSQLiteDatabase& db, const std::string& path, const
             put([&] { return note_component(n, uid("note", n.daykey, ""), stamp); }, "记事 " + n.daykey, report.notes);
         for (const KindedAnniversary& a : anniversaries)
             if (comes_within(a, range))
-                put(
-                    [&] {
-                        return anniversary_component(a, uid("anniversary", a.entry.date, a.entry.description), stamp);
-                    },
-                    "纪念日 " + a.entry.date + " “" + a.entry.description + "”", report.anniversaries);
+                put([&] { return anniversary_component(a, uid("anniversary", a.date, a.description), stamp); },
+                    "纪念日 " + a.date + " “" + a.description + "”", report.anniversaries);
         out << std::string_view(shell).substr(end_at);
     });
     return report;
@@ -313,10 +310,10 @@ ImportReport import_calendar(TSQLiteDatabase& db, const std::string& path)
 
     std::map<DayText, int> anniversary_counts;
     for (const KindedAnniversary& a : exchangerows::anniversaries(db))
-        ++anniversary_counts[{a.entry.date, a.entry.description}];
+        ++anniversary_counts[{a.date, a.description}];
     AlreadyThere known_anniversaries(std::move(anniversary_counts));
     for (auto& [a, what] : anniversaries) {
-        if (known_anniversaries.take({a.entry.date, a.entry.description})) {
+        if (known_anniversaries.take({a.date, a.description})) {
             report.skipped.push_back({what, "已有这个纪念日"});
             continue;
         }

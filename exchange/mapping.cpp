@@ -1,5 +1,7 @@
 #include "exchange/mapping.h"
 
+#include "calendar/annual.h"
+
 #include <array>
 #include <charconv>
 #include <ctime>
@@ -247,9 +249,8 @@ Imported read_anniversary(icalcomponent* c, const icaltimetype& start)
         return Skipped{"纪念日没有说明"};
     const std::optional<int> alarm = alarm_days(c);
     const int days = alarm ? *alarm : notice_days(ical::x_value(c, "X-VELKIN-DAYS").value_or(""));
-    return KindedAnniversary{
-        daydata::Anniversary{iso_of(start), two_digits(days), alarm ? reminder_on : reminder_off, description},
-        kind_of(c)};
+    return KindedAnniversary{iso_of(start), two_digits(days), alarm ? reminder_on : reminder_off, description,
+                             kind_of(c)};
 }
 
 // A timed event is a task on its day, its time before its text.
@@ -299,22 +300,11 @@ std::string priority_category(int priority)
 
 std::vector<DateCn::Date> lunar_returns(const DateCn::Date& first)
 {
+    const auto after = DateCn::Date{std::chrono::sys_days{first} + std::chrono::days{1}};
     std::vector<DateCn::Date> dates;
-    const DateCn::LunarCode code = DateCn::lunar_code(first);
-    if (code == 0)
-        return dates;
-    const int month = (code < 0 ? -code : code) / 100;
-    const int day = (code < 0 ? -code : code) % 100;
-    const int wanted = month * 100 + day;
-    const auto last = std::chrono::sys_days{DateCn::make_date(last_lunar_year, 12, 31)};
-    for (auto d = std::chrono::sys_days{first} + std::chrono::days{1}; d <= last; d += std::chrono::days{1}) {
-        const DateCn::LunarCode here = DateCn::lunar_code(DateCn::Date{d});
-        if (here == wanted)
-            dates.emplace_back(d);
-        else if (day == 30 && here == month * 100 + 29 &&
-                 DateCn::lunar_code(DateCn::Date{d + std::chrono::days{1}}) != wanted)
-            dates.emplace_back(d);
-    }
+    for (const DateCn::Occurrence& o : DateCn::occurrences_between(DateCn::Recurrence::YearlyLunar, first, after,
+                                                                   DateCn::make_date(last_lunar_year, 12, 31)))
+        dates.push_back(o.date);
     return dates;
 }
 
@@ -386,20 +376,20 @@ void add_rule(ical::Component& c, const DateCn::Date& date, const std::string& k
 
 ical::Component anniversary_component(const KindedAnniversary& a, const std::string& uid, icaltimetype stamp)
 {
-    const auto date = parse_day(a.entry.date);
+    const auto date = parse_day(a.date);
     if (!date)
-        throw std::invalid_argument("the date \"" + a.entry.date + "\" is no date");
-    const int days = notice_days(a.entry.days);
+        throw std::invalid_argument("the date \"" + a.date + "\" is no date");
+    const int days = notice_days(a.days);
     ical::Component c(ICAL_VEVENT_COMPONENT);
     add_common(c, uid, stamp);
     c.add(ical::owned(icalproperty_new_dtstart(to_ical(*date))));
     c.add(ical::owned(
         icalproperty_new_dtend(to_ical(DateCn::Date{std::chrono::sys_days{*date} + std::chrono::days{1}}))));
-    c.add(ical::owned(icalproperty_new_summary(a.entry.description.c_str())));
+    c.add(ical::owned(icalproperty_new_summary(a.description.c_str())));
     c.add(ical::owned(icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT)));
     add_rule(c, *date, a.kind);
     c.add_x("X-VELKIN-DAYS", two_digits(days));
-    if (a.entry.state == reminder_on) {
+    if (a.state == reminder_on) {
         ical::Component alarm(ICAL_VALARM_COMPONENT);
         alarm.add(ical::owned(icalproperty_new_action(ICAL_ACTION_DISPLAY)));
         icaltriggertype trigger{};
@@ -408,7 +398,7 @@ ical::Component anniversary_component(const KindedAnniversary& a, const std::str
         trigger.duration.is_neg = 1;
         trigger.duration.days = static_cast<unsigned>(days);
         alarm.add(ical::owned(icalproperty_new_trigger(trigger)));
-        alarm.add(ical::owned(icalproperty_new_description(a.entry.description.c_str())));
+        alarm.add(ical::owned(icalproperty_new_description(a.description.c_str())));
         c.add(std::move(alarm));
     }
     return c;

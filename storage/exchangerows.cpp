@@ -48,8 +48,8 @@ std::vector<KindedAnniversary> anniversaries(TSQLiteDatabase& db)
     TSQLiteTable t = db.query("SELECT sDate, txDays, sState, Desc, sourcebz FROM vk_jnr ORDER BY ID");
     std::vector<KindedAnniversary> list;
     for (; !t.at_end(); t.next())
-        list.push_back(KindedAnniversary{
-            daydata::Anniversary{t.field_text(0), t.field_text(1), t.field_text(2), t.field_text(3)}, t.field_text(4)});
+        list.push_back(
+            KindedAnniversary{t.field_text(0), t.field_text(1), t.field_text(2), t.field_text(3), t.field_text(4)});
     return list;
 }
 
@@ -65,7 +65,7 @@ void add(TSQLiteDatabase& db, const Additions& additions)
     }
     for (const KindedAnniversary& a : additions.anniversaries)
         db.execute("INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc) VALUES (?,?,?,?,?)",
-                   {a.entry.date, a.kind, a.entry.days, a.entry.state, a.entry.description});
+                   {a.date, a.kind, a.days, a.state, a.description});
     transaction.commit();
 }
 

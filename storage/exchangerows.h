@@ -30,13 +30,8 @@ struct DatedNote {
     bool operator==(const DatedNote&) const = default;
 };
 
-// An anniversary with its kind, the sourcebz column: "0" once, "1" every
-// year on its month and day, "2" every year on its lunar month and day.
-struct KindedAnniversary {
-    daydata::Anniversary entry;
-    std::string kind;
-    bool operator==(const KindedAnniversary&) const = default;
-};
+// An anniversary with its kind, the sourcebz column.
+using KindedAnniversary = daydata::Anniversary;
 
 // The tasks by day, each day's in the order stored.
 std::vector<DatedTask> tasks(TSQLiteDatabase& db, const DayRange& range = {});

@@ -56,10 +56,10 @@ const Content sample{
      {"20240210", {"C", "进行中", "买菜"}},
      {"20240211", {"D", "已完成", "【变更】开会"}}},
     {{"20240210", "第一行\r\n第二行"}, {"20240212", "一行"}},
-    {{{"1990-09-28", "07", "开启", "妈妈生日"}, "2"},
-     {{"2000-02-29", "03", "关闭", "闰日"}, "1"},
-     {{"2024-05-01", "15", "开启", "一次"}, "0"},
-     {{"2023-03-22", "01", "开启", "闰二月的日子"}, "2"}},
+    {{"1990-09-28", "07", "开启", "妈妈生日", "2"},
+     {"2000-02-29", "03", "关闭", "闰日", "1"},
+     {"2024-05-01", "15", "开启", "一次", "0"},
+     {"2023-03-22", "01", "开启", "闰二月的日子", "2"}},
 };
 
 }  // namespace
@@ -154,7 +154,7 @@ private slots:
         std::string lf = s;
         std::erase(lf, '\r');
         const Content c{
-            {{"20240210", {"A", "进行中", one_line}}}, {{"20240210", s}}, {{{"2024-02-10", "05", "开启", lf}, "1"}}};
+            {{"20240210", {"A", "进行中", one_line}}}, {{"20240210", s}}, {{"2024-02-10", "05", "开启", lf, "1"}}};
         const Content back = round_trip(c);
         QVERIFY(back.tasks == c.tasks);
         QVERIFY(back.notes == c.notes);
@@ -348,7 +348,7 @@ private slots:
                             "SUMMARY:生日\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\nTRIGGER:-P1W\r\n"
                             "END:VALARM\r\nEND:VEVENT\r\n"));
         import_calendar(*db, folder.file("in.ics"));
-        QVERIFY(anniversaries(*db) == (std::vector<KindedAnniversary>{{{"1980-03-15", "07", "开启", "生日"}, "1"}}));
+        QVERIFY(anniversaries(*db) == (std::vector<KindedAnniversary>{{"1980-03-15", "07", "开启", "生日", "1"}}));
     }
 
     void a_journal_goes_below_a_different_note()
