@@ -10,6 +10,7 @@
 #include "anniversaries/reminders.h"
 #include "exchange/calendarwindows.h"
 #include "mainwindow/datemenus.h"
+#include "mainwindow/daycell.h"
 #include "mainwindow/docking.h"
 #include "mainwindow/monthview.h"
 #include "notes/noteedit.h"
@@ -111,6 +112,8 @@ void TFRM_Date::FormCreate()
     month_view->build_day_cells();
     connect(month_view, &MonthView::day_pressed, this, &TFRM_Date::select_pressed_day);
     connect(month_view, &MonthView::day_clicked, this, &TFRM_Date::CnDayClick);
+    connect(month_view->grid(), &MonthGrid::step_requested, this, &TFRM_Date::step_by_key);
+    connect(month_view->grid(), &MonthGrid::today_requested, this, &TFRM_Date::lb_todayClick);
     start_date = session->today();
     connect(session, &Session::end_requested, this, &QWidget::close);
     connect(session, &Session::show_requested, placement, &WindowPlacement::bring_to_front);
@@ -359,6 +362,22 @@ void TFRM_Date::step_month(int delta)
     sel.sel_month = static_cast<quint16>(month.month());
     if (!savedata2fx_schedule()) {
         sel = before;  // the view still shows the day that could not be left
+        return;
+    }
+    show_date(sel.shown());
+}
+
+// A key in the month: like step_month, the new selection is in place for
+// the write-back's redraw, and a write-back that fails leaves the day.
+void TFRM_Date::step_by_key(DateStep step)
+{
+    const SelectedDate next = sel.stepped(step);
+    if (next.shown() == sel.shown() && next.sel_day == sel.sel_day)
+        return;
+    const SelectedDate before = sel;
+    sel = next;
+    if (!savedata2fx_schedule()) {
+        sel = before;
         return;
     }
     show_date(sel.shown());

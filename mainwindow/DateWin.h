@@ -112,6 +112,7 @@ private:
     void MenuYearClick(int year);
     void lb_todayClick();
     void step_month(int delta);
+    void step_by_key(DateStep step);
     void show_date(QDate date);
     bool savedata2fx_schedule();
     void load_day_pages();

@@ -1,11 +1,13 @@
 #include "mainwindow/monthview.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
 
 #include "calendar/DateCn.h"
+#include "mainwindow/daycell.h"
 #include "mainwindow/selecteddate.h"
 #include "storage/datafile.h"
 #include "storage/daydata.h"
@@ -31,7 +33,17 @@ bool weekend_column(int cell) { return cell % 7 == 0 || cell % 7 == 6; }
 
 }  // namespace
 
-MonthView::MonthView(Ui::FRM_Date& form, QObject* parent) : QObject(parent), ui(form) { apply_fonts_and_colours(); }
+MonthView::MonthView(Ui::FRM_Date& form, QObject* parent) : QObject(parent), ui(form)
+{
+    apply_fonts_and_colours();
+    // Named only once it reads its cells: naming a widget may settle its
+    // accessible interface.
+    MonthGrid::read_cells_only(ui.Panel1);
+    ui.Panel1->setAccessibleName(QStringLiteral("月历"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui.Shape2), static_cast<QWidget*>(ui.day1), static_cast<QWidget*>(ui.Cnday)})
+        MonthGrid::hide_from_reader(w);
+}
 
 void MonthView::apply_fonts_and_colours()
 {
@@ -148,11 +160,31 @@ void MonthView::build_day_cells()
         connect(lunar_label, &ClickLabel::pressed, this, [this](ClickLabel* l) { ChnDateMouseDown(l); });
         connect(lunar_label, &ClickLabel::clicked, this, [this](ClickLabel* l) { emit day_clicked(l->tag); });
 
+        for (QWidget* part : {static_cast<QWidget*>(task_mark), static_cast<QWidget*>(note_mark),
+                              static_cast<QWidget*>(day_label), static_cast<QWidget*>(lunar_label)})
+            MonthGrid::hide_from_reader(part);
         task_marks[i] = task_mark;
         note_marks[i] = note_mark;
         anniversary_marks[i] = anniversary_mark;
         day_labels[i] = day_label;
         lunar_labels[i] = lunar_label;
+    }
+    build_grid(QRect(day_template.topLeft() + QPoint(-1, 1), QSize(38, 32)));
+}
+
+// Over the labels, letting the mouse through to them: cell i covers the
+// frame's place on its day.
+void MonthView::build_grid(QRect first_cell)
+{
+    grid_ = new MonthGrid(ui.Panel1);
+    grid_->setObjectName(QStringLiteral("month_grid"));
+    grid_->setGeometry(QRect(first_cell.topLeft(), QSize(42 * 6 + first_cell.width(), 32 * 5 + first_cell.height())));
+    for (int i = 0; i < cell_count; ++i) {
+        auto* cell = new DayCell(grid_);
+        cell->setObjectName(QStringLiteral("day_cells_") + QString::number(i + 1));
+        cell->setGeometry(QRect(QPoint(42 * (i % 7), 32 * (i / 7)), first_cell.size()));
+        cell->hide();
+        cells[i] = cell;
     }
 }
 
@@ -189,6 +221,29 @@ void MonthView::redraw_month(QDate date)
             snapshot->commit();
     } catch (...) {
     }
+    show_drawn_cells(date);
+}
+
+// The cells of the days drawn; the keyboard focus, when it is in the
+// month, moves to the selected day before the cells of the old month go.
+void MonthView::show_drawn_cells(QDate date)
+{
+    grid_->setAccessibleName(month_grid_name(date));
+    QWidget* focus = QApplication::focusWidget();
+    const bool focus_in_month = focus && grid_->isAncestorOf(focus);
+    DayCell* selected = nullptr;
+    for (int i = 0; i < cell_count; ++i) {
+        cells[i]->set_selected(drawn[i] && day_labels[i]->tag == date.day());
+        if (cells[i]->selected())
+            selected = cells[i];
+    }
+    if (selected) {
+        selected->show();
+        if (focus_in_month)
+            selected->setFocus(Qt::OtherFocusReason);
+    }
+    for (int i = 0; i < cell_count; ++i)
+        cells[i]->setVisible(drawn[i]);
 }
 
 void MonthView::redraw_header(QDate date)
@@ -202,6 +257,7 @@ void MonthView::redraw_header(QDate date)
 
 void MonthView::reset_cells()
 {
+    drawn.fill(false);
     for (int i = 0; i < cell_count; ++i) {
         day_labels[i]->hide();
         lunar_labels[i]->hide();
@@ -255,6 +311,7 @@ void MonthView::draw_day(int cell, int day, QDate date)
     }
     lunar_label->setText(lunar);
     set_text_colour(lunar_label, colour);
+    cells[cell]->setAccessibleName(day_cell_name(describe_day(cell_date, lunar, marks, day == date.day())));
 
     if (day == date.day()) {
         move_frame(day_label->pos() + QPoint(-1, 1));
@@ -262,4 +319,21 @@ void MonthView::draw_day(int cell, int day, QDate date)
     }
     day_label->show();
     lunar_label->show();
+    drawn[cell] = true;
+}
+
+DayCellFacts MonthView::describe_day(QDate cell_date, const QString& caption, const daydata::DayMarks& marks,
+                                     bool selected)
+{
+    DayCellFacts facts;
+    facts.date = cell_date;
+    const auto cn_date = to_cn(cell_date);
+    facts.lunar_month = text(DateCn::lunar_month_name(cn_date));
+    facts.lunar_day = text(DateCn::lunar_day_name(cn_date));
+    if (caption != facts.lunar_day && caption != facts.lunar_month)
+        facts.calendar_text = caption;
+    facts.has_tasks = marks.tasks;
+    facts.has_note = marks.note;
+    facts.selected = selected;
+    return facts;
 }

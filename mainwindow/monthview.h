@@ -10,6 +10,12 @@
 
 #include "anniversaries/anniversarydays.h"
 
+class DayCell;
+class MonthGrid;
+struct DayCellFacts;
+namespace daydata {
+struct DayMarks;
+}
 namespace uikit {
 class ClickLabel;
 class Shape;
@@ -46,6 +52,8 @@ public:
     // The anniversaries the cells mark, from the list in memory; drawn at
     // the next redraw.
     void set_anniversaries(anniversaries::AnniversaryDays days) { anniversaries_ = std::move(days); }
+    // The grid of the cells that a screen reader and the keyboard use.
+    MonthGrid* grid() const { return grid_; }
 
 signals:
     // A mouse button pressed on a cell: its day, and where the frame goes.
@@ -58,6 +66,12 @@ private:
     void redraw_header(QDate date);
     void reset_cells();
     void draw_day(int cell, int day, QDate date);
+    // What the cell of `cell_date` tells a screen reader; `caption` is the
+    // calendar text it shows.
+    static DayCellFacts describe_day(QDate cell_date, const QString& caption, const daydata::DayMarks& marks,
+                                     bool selected);
+    void build_grid(QRect first_cell);
+    void show_drawn_cells(QDate date);
     void CnDayMouseDown(uikit::ClickLabel* label);
     void ChnDateMouseDown(uikit::ClickLabel* label);
 
@@ -69,4 +83,7 @@ private:
     std::array<uikit::Shape*, cell_count> note_marks{};
     std::array<uikit::Shape*, cell_count> anniversary_marks{};
     anniversaries::AnniversaryDays anniversaries_;
+    MonthGrid* grid_ = nullptr;
+    std::array<DayCell*, cell_count> cells{};
+    std::array<bool, cell_count> drawn{};
 };

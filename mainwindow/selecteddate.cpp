@@ -35,3 +35,50 @@ QDate SelectedDate::month_from(QDate month, int delta)
         return {};
     return QDate(year, index % 12 + 1, 1);
 }
+
+namespace {
+
+int days_of(DateStep step)
+{
+    switch (step) {
+    case DateStep::previous_day: return -1;
+    case DateStep::next_day: return 1;
+    case DateStep::previous_week: return -7;
+    case DateStep::next_week: return 7;
+    default: return 0;
+    }
+}
+
+int months_of(DateStep step)
+{
+    switch (step) {
+    case DateStep::previous_month: return -1;
+    case DateStep::next_month: return 1;
+    case DateStep::previous_year: return -12;
+    case DateStep::next_year: return 12;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+SelectedDate SelectedDate::stepped(DateStep step) const
+{
+    const QDate first(first_table_year, 1, 1);
+    const QDate last(last_table_year, 12, 31);
+    const QDate from = shown();
+    SelectedDate next = *this;
+    if (const int days = days_of(step)) {
+        next.select(std::clamp(from.addDays(days), first, last));
+    } else {
+        const QDate month = month_from(QDate(from.year(), from.month(), 1), months_of(step));
+        if (month.isValid() && month >= first && month <= last) {
+            next.sel_year = static_cast<quint16>(month.year());
+            next.sel_month = static_cast<quint16>(month.month());
+        } else {
+            next.select((month.isValid() ? month : from) > last ? last : first);
+        }
+    }
+    next.sel_daykey = sel_daykey;
+    return next;
+}

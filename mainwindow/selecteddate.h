@@ -6,6 +6,18 @@
 #include <QDate>
 #include <QString>
 
+// A move of the selection by the keyboard.
+enum class DateStep {
+    previous_day,
+    next_day,
+    previous_week,
+    next_week,
+    previous_month,
+    next_month,
+    previous_year,
+    next_year
+};
+
 struct SelectedDate {
     quint16 sel_year = 0;
     quint16 sel_month = 0;
@@ -27,4 +39,14 @@ struct SelectedDate {
     // The month `delta` months from `month`, or an invalid date when that
     // lies outside the years 1 to 9999 that a date can name; the day is 1.
     static QDate month_from(QDate month, int delta);
+
+    // The years of the lunar tables, to which the keys keep the selection.
+    static constexpr int first_table_year = 1901;
+    static constexpr int last_table_year = 2050;
+    // The selection `step` away from the date shown, kept within the table
+    // years: a step past either end stops at its first or last day.  Month
+    // and year steps keep the remembered day, as the month buttons and the
+    // menus do; day and week steps select the day they reach.  The DayKey
+    // is left as it is, for the write-back of the day being left.
+    SelectedDate stepped(DateStep step) const;
 };

@@ -1,6 +1,7 @@
 // The main window offscreen: its frame, the month view's cells, captions,
 // colours and marks, navigation between dates, start-up and shutdown, and
 // what it opens and starts: the anniversary list and reminders.
+#include <QAccessible>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -75,6 +76,7 @@ class TestMainWindow : public QObject {
 private slots:
     void frame_flags_and_fixed_size();
     void every_control_has_an_accessible_name();
+    void day_cells_read_the_whole_day();
     void start_up_resets_the_task_flags();
     void placement_and_opacity_data();
     void placement_and_opacity();
@@ -155,6 +157,53 @@ void TestMainWindow::every_control_has_an_accessible_name()
     QCOMPARE(child<QToolButton>(w.get(), "sb_date_left")->accessibleName(), QStringLiteral("上个月"));
     QCOMPARE(child<QToolButton>(w.get(), "sb_date_right")->accessibleName(), QStringLiteral("下个月"));
     QCOMPARE(child<QToolButton>(w.get(), "ToolButton1")->accessibleName(), QStringLiteral("菜单"));
+}
+
+// The reader gets one item per day of the month, named by the whole day,
+// and none of the labels and marks that draw it.
+void TestMainWindow::day_cells_read_the_whole_day()
+{
+    WindowFixture f;
+    auto data = f.prepared_data_file();
+    data->execute("insert into vk_schedule(sDate,lb,sState,sItem) values(?,?,?,?)",
+                  {std::string("20240214"), std::string("A"), std::string("进行中"), std::string("x")});
+    data->execute("insert into vk_note(sDate,sNote) values(?,?)", {std::string("20240214"), std::string("n")});
+    data.reset();
+    auto w = f.open_window(QDate(2024, 2, 9));
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(child<QWidget>(w.get(), "month_grid"));
+    QCOMPARE(grid->text(QAccessible::Name), QStringLiteral("2024年2月"));
+    QCOMPARE(grid->childCount(), 29);
+    QStringList names;
+    QList<int> selected;
+    for (int i = 0; i < grid->childCount(); ++i) {
+        names << grid->child(i)->text(QAccessible::Name);
+        QVERIFY(grid->child(i)->state().focusable);
+        if (grid->child(i)->state().selected)
+            selected << i + 1;
+        QCOMPARE(grid->indexOfChild(grid->child(i)), i);
+    }
+    QCOMPARE(selected, QList<int>{9});
+    QCOMPARE(names.at(0), QStringLiteral("2024年2月1日 星期四 农历腊月廿二"));
+    QCOMPARE(names.at(3), QStringLiteral("2024年2月4日 星期日 农历腊月廿五 立春"));
+    QCOMPARE(names.at(8), QStringLiteral("2024年2月9日 星期五 农历腊月三十 除夕 已选中"));
+    QCOMPARE(names.at(9), QStringLiteral("2024年2月10日 星期六 农历正月初一 春节"));
+    QCOMPARE(names.at(13), QStringLiteral("2024年2月14日 星期三 农历正月初五 情人节 有任务 有便笺"));
+
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(child<QWidget>(w.get(), "Panel1"));
+    for (int i = 0; i < panel->childCount(); ++i) {
+        const QString name = panel->child(i)->object()->objectName();
+        QVERIFY2(!name.contains(QLatin1String("_labels_")) && !name.contains(QLatin1String("_marks_")),
+                 qPrintable(name));
+    }
+
+    // A click moves the selection, and the grid follows a new month.
+    QTest::mousePress(day_label(w.get(), cell_of(w.get(), 10)), Qt::LeftButton);
+    QVERIFY(grid->child(9)->state().selected);
+    QVERIFY(!grid->child(8)->state().selected);
+    QVERIFY(grid->child(9)->text(QAccessible::Name).endsWith(QStringLiteral("春节 已选中")));
+    child<QToolButton>(w.get(), "sb_date_right")->click();
+    QCOMPARE(grid->text(QAccessible::Name), QStringLiteral("2024年3月"));
+    QCOMPARE(grid->childCount(), 31);
 }
 
 void TestMainWindow::start_up_resets_the_task_flags()
