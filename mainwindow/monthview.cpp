@@ -161,7 +161,8 @@ void MonthView::build_day_cells()
         connect(lunar_label, &ClickLabel::clicked, this, [this](ClickLabel* l) { emit day_clicked(l->tag); });
 
         for (QWidget* part : {static_cast<QWidget*>(task_mark), static_cast<QWidget*>(note_mark),
-                              static_cast<QWidget*>(day_label), static_cast<QWidget*>(lunar_label)})
+                              static_cast<QWidget*>(anniversary_mark), static_cast<QWidget*>(day_label),
+                              static_cast<QWidget*>(lunar_label)})
             MonthGrid::hide_from_reader(part);
         task_marks[i] = task_mark;
         note_marks[i] = note_mark;
