@@ -10,6 +10,7 @@
 #include "anniversaries/datehint.h"
 #include "anniversaries/reminders.h"
 #include "backup/backupops.h"
+#include "exchange/calendarwindows.h"
 #include "mainwindow/datemenus.h"
 #include "mainwindow/daycell.h"
 #include "mainwindow/docking.h"
@@ -110,6 +111,8 @@ void TFRM_Date::FormCreate()
     connect(ui->N_find, &QAction::triggered, this, &TFRM_Date::N_findClick);
     connect(ui->N_backup, &QAction::triggered, this, &TFRM_Date::N_backupClick);
     connect(ui->N_restore, &QAction::triggered, this, &TFRM_Date::N_restoreClick);
+    connect(menus->N_ics_export, &QAction::triggered, this, &TFRM_Date::N_ics_exportClick);
+    connect(menus->N_ics_import, &QAction::triggered, this, &TFRM_Date::N_ics_importClick);
     options::make_home_page_link(ui->l_info);
     connect(menus, &DateMenus::MenuMonth_1Click, this, &TFRM_Date::MenuMonth_1Click);
     connect(menus, &DateMenus::MenuYearClick, this, &TFRM_Date::MenuYearClick);
@@ -238,6 +241,23 @@ void TFRM_Date::N_restoreClick()
         return;
     redraw_month(sel.shown());
     load_day_pages();
+}
+
+// The day list is written first, so the export holds it and the import
+// adds to it; the import's days then show at once.
+void TFRM_Date::N_ics_exportClick()
+{
+    if (savedata2fx_schedule())
+        exchange::show_export_calendar(this, session->today());
+}
+
+void TFRM_Date::N_ics_importClick()
+{
+    if (!savedata2fx_schedule() || !exchange::show_import_calendar(this))
+        return;
+    redraw_month(sel.shown());
+    task_page->load_schedule(sel.sel_daykey);
+    uikit::report_errors([this] { note_page->load_selected_day(); });
 }
 
 void TFRM_Date::showEvent(QShowEvent* event)

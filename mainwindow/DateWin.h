@@ -85,6 +85,9 @@ public slots:
     void N_findClick();
     void N_backupClick();
     void N_restoreClick();
+    // "导出日历…" and "导入日历…".
+    void N_ics_exportClick();
+    void N_ics_importClick();
     // "管理" on the task page and on the note page: the managers.
     void Button8Click();
     void Button9Click();

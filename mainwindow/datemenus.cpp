@@ -32,6 +32,10 @@ void DateMenus::build_program_menu(Ui::FRM_Date& ui, QWidget* window)
     pm_menu->addAction(ui.N5);
     pm_menu->addAction(ui.N_find);
     pm_menu->addAction(ui.N10);
+    N_ics_export = pm_menu->addAction(QStringLiteral("导出日历…"));
+    N_ics_export->setObjectName(QStringLiteral("N_ics_export"));
+    N_ics_import = pm_menu->addAction(QStringLiteral("导入日历…"));
+    N_ics_import->setObjectName(QStringLiteral("N_ics_import"));
     separator("N1");
     pm_menu->addAction(ui.N_backup);
     pm_menu->addAction(ui.N_restore);

@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+class QAction;
 class QMenu;
 namespace Ui {
 class FRM_Date;
@@ -20,6 +21,9 @@ public:
     QMenu* pm_menu = nullptr;
     QMenu* MenuMonth = nullptr;
     QMenu* MenuYear = nullptr;
+    // "导出日历…" and "导入日历…" of the program menu.
+    QAction* N_ics_export = nullptr;
+    QAction* N_ics_import = nullptr;
 
 signals:
     void MenuMonth_1Click(int month);

@@ -196,6 +196,8 @@ void create_data_file(const std::string& path)
                "[beizhu1] VARCHAR (10) NULL,[beizhu2] VARCHAR (30) NULL,[beizhu3] INTEGER NULL COLLATE NOCASE);");
 
     daysearch::build_search_index(db);
+    // Made here too, so that the opening of a new file writes nothing more.
+    add_shown_reminders_table(db);
 }
 
 void open_data_file(const daysearch::IndexProgress& progress)
@@ -231,4 +233,13 @@ void open_data_file(const daysearch::IndexProgress& progress)
     add_search_index(*db, progress);
     add_shown_reminders_table(*db);
     app_database = std::move(db);
+}
+
+std::unique_ptr<TSQLiteDatabase> open_data_file_at(const std::string& path)
+{
+    if (!file_exists(path) || is_empty_file(path))
+        throw ESQLiteException("Failed to open database \"" + path + "\" : no such data file");
+    auto db = std::make_unique<TSQLiteDatabase>(path);
+    check_data_file(*db, path);
+    return db;
 }

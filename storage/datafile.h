@@ -38,3 +38,8 @@ void check_data_file(TSQLiteDatabase& db, const std::string& path);
 // Builds a complete new data file at `path` with the program's schema and
 // version row, with the search index (format version 2).  Used by open_data_file; exposed for tools and tests.
 void create_data_file(const std::string& path);
+
+// Opens the data file at `path`, once it is known to be a data file of the
+// program (as open_data_file checks velkin.db); raises the open error
+// otherwise.  A missing file is not created.  For tools.
+std::unique_ptr<TSQLiteDatabase> open_data_file_at(const std::string& path);

@@ -1,0 +1,330 @@
+#include "exchange/calendarfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "exchange/ical.h"
+#include "exchange/mapping.h"
+
+namespace fs = std::filesystem;
+
+namespace exchange {
+
+namespace {
+
+constexpr const char* product_id = "-//Velkin//Velkin Calendar//ZH";
+
+// 64-bit FNV-1a: short, stable across runs and machines.
+std::uint64_t fnv1a(const std::string& text, std::uint64_t hash = 1469598103934665603ULL)
+{
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+std::string hex(std::uint64_t value)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string s(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4)
+        s[static_cast<std::size_t>(i)] = digits[value & 0xF];
+    return s;
+}
+
+// Counts the records seen with the same kind, key and text, for their UIDs.
+class UidMaker {
+public:
+    std::string operator()(const std::string& kind, const std::string& key, const std::string& text)
+    {
+        const int n = seen_[{kind, key, text}]++;
+        return stable_uid(kind, key, text, n);
+    }
+
+private:
+    std::map<std::tuple<std::string, std::string, std::string>, int> seen_;
+};
+
+std::string file_error(const std::string& what, const std::string& path)
+{
+    return what + " " + path + "：" + std::strerror(errno);
+}
+
+// `write` fills the stream; the file appears under `path` only once it is
+// complete.
+template <typename Write>
+void write_atomically(const std::string& path, Write write)
+{
+    const std::string temp = path + ".velkin-tmp";
+    auto discard = [&] {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+    };
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw ExchangeError(file_error("无法写入", path));
+        try {
+            write(out);
+        } catch (...) {
+            out.close();
+            discard();
+            throw;
+        }
+        out.close();
+        if (!out) {
+            const std::string message = file_error("无法写入", path);
+            discard();
+            throw ExchangeError(message);
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        discard();
+        throw ExchangeError("无法写入 " + path + "：" + ec.message());
+    }
+}
+
+std::string read_whole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ExchangeError(file_error("无法读取", path));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        throw ExchangeError(file_error("无法读取", path));
+    return std::move(text).str();
+}
+
+std::string daykey_of_iso(const std::string& iso)
+{
+    if (iso.size() != 10)
+        return iso;
+    return iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2);
+}
+
+// An anniversary belongs to a range of days when it falls on one of them
+// or, coming back every year, starts before the range ends.
+bool comes_within(const KindedAnniversary& a, const exchangerows::DayRange& range)
+{
+    const std::string key = daykey_of_iso(a.date);
+    if (!range.last.empty() && key > range.last)
+        return false;
+    return a.kind != "0" || range.first.empty() || key >= range.first;
+}
+
+}  // namespace
+
+std::string stable_uid(const std::string& kind, const std::string& key, const std::string& text, int n)
+{
+    const std::uint64_t h = fnv1a(text, fnv1a(kind + '\x1f' + key + '\x1f' + std::to_string(n) + '\x1f'));
+    return kind + "-" + key + "-" + hex(h) + "@velkin";
+}
+
+ExportReport export_calendar(TSQLiteDatabase& db, const std::string& path, const exchangerows::DayRange& range)
+{
+    const std::vector<DatedTask> tasks = exchangerows::tasks(db, range);
+    const std::vector<DatedNote> notes = exchangerows::notes(db, range);
+    const std::vector<KindedAnniversary> anniversaries = exchangerows::anniversaries(db);
+
+    // The calendar's own lines from libical, with every item's lines from
+    // libical between them: one item at a time, so a large file costs
+    // little memory.
+    ical::Component calendar(ICAL_VCALENDAR_COMPONENT);
+    calendar.add(ical::owned(icalproperty_new_prodid(product_id)));
+    calendar.add(ical::owned(icalproperty_new_version("2.0")));
+    calendar.add(ical::owned(icalproperty_new_calscale("GREGORIAN")));
+    const std::string shell = calendar.text();
+    const std::size_t end_at = shell.rfind("END:VCALENDAR");
+
+    const icaltimetype stamp = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+    ExportReport report;
+    UidMaker uid;
+    write_atomically(path, [&](std::ostream& out) {
+        out << std::string_view(shell).substr(0, end_at);
+        auto put = [&](auto make, const std::string& what, int& count) {
+            try {
+                out << make().text();
+                ++count;
+            } catch (const std::invalid_argument& e) {
+                report.skipped.push_back(what + "：" + e.what());
+            }
+        };
+        for (const DatedTask& t : tasks)
+            put([&] { return task_component(t, uid("task", t.daykey, t.task.text), stamp); },
+                "任务 " + t.daykey + " “" + t.task.text + "”", report.tasks);
+        for (const DatedNote& n : notes)
+            put([&] { return note_component(n, uid("note", n.daykey, ""), stamp); }, "记事 " + n.daykey, report.notes);
+        for (const KindedAnniversary& a : anniversaries)
+            if (comes_within(a, range))
+                put([&] { return anniversary_component(a, uid("anniversary", a.date, a.description), stamp); },
+                    "纪念日 " + a.date + " “" + a.description + "”", report.anniversaries);
+        out << std::string_view(shell).substr(end_at);
+    });
+    return report;
+}
+
+namespace {
+
+// The components a file holds: those of its one calendar, or of each of
+// several calendars one after another.
+std::vector<icalcomponent*> items_of(icalcomponent* root, const std::string& path)
+{
+    std::vector<icalcomponent*> calendars;
+    if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT)
+        calendars.push_back(root);
+    else if (icalcomponent_isa(root) == ICAL_XROOT_COMPONENT)
+        calendars = ical::children(root, ICAL_VCALENDAR_COMPONENT);
+    if (calendars.empty())
+        throw ExchangeError(path + " 不是 iCalendar 文件：libical 读到的是 " +
+                            icalcomponent_kind_to_string(icalcomponent_isa(root)) + "，不是 VCALENDAR");
+    std::vector<icalcomponent*> items;
+    for (icalcomponent* calendar : calendars)
+        for (icalcomponent* c : ical::children(calendar))
+            if (icalcomponent_isa(c) != ICAL_VTIMEZONE_COMPONENT)
+                items.push_back(c);
+    return items;
+}
+
+ical::ComponentPtr parse_file(const std::string& path)
+{
+    const std::string text = read_whole(path);
+    if (text.find('\0') != std::string::npos)
+        throw ExchangeError(path + " 不是 iCalendar 文件：其中有二进制数据");
+    ical::ComponentPtr root = ical::parse(text);
+    if (!root) {
+        const std::string why =
+            icalerrno != ICAL_NO_ERROR ? icalerror_strerror(icalerrno) : "libical 在其中找不到任何 iCalendar 组件";
+        throw ExchangeError(path + " 不是 iCalendar 文件：" + why);
+    }
+    return root;
+}
+
+using DayText = std::pair<std::string, std::string>;
+
+// How many of each (day, text) the data file holds already; every item of
+// the import that matches one uses it up, so that the import of an export
+// adds nothing, and identical items of the file after the first are kept.
+class AlreadyThere {
+public:
+    explicit AlreadyThere(std::map<DayText, int> counts) : counts_(std::move(counts)) { }
+    bool take(const DayText& key)
+    {
+        auto found = counts_.find(key);
+        if (found == counts_.end() || found->second == 0)
+            return false;
+        --found->second;
+        return true;
+    }
+
+private:
+    std::map<DayText, int> counts_;
+};
+
+exchangerows::DayRange days_of(const std::vector<std::pair<DatedTask, std::string>>& tasks,
+                               const std::vector<std::pair<DatedNote, std::string>>& notes)
+{
+    exchangerows::DayRange range;
+    auto widen = [&](const std::string& key) {
+        if (range.first.empty() || key < range.first)
+            range.first = key;
+        if (range.last.empty() || key > range.last)
+            range.last = key;
+    };
+    for (const auto& t : tasks)
+        widen(t.first.daykey);
+    for (const auto& n : notes)
+        widen(n.first.daykey);
+    return range;
+}
+
+}  // namespace
+
+ImportReport import_calendar(TSQLiteDatabase& db, const std::string& path)
+{
+    const ical::ComponentPtr root = parse_file(path);
+    ImportReport report;
+    std::vector<std::pair<DatedTask, std::string>> tasks;
+    std::vector<std::pair<DatedNote, std::string>> notes;
+    std::vector<std::pair<KindedAnniversary, std::string>> anniversaries;
+    for (icalcomponent* c : items_of(root.get(), path)) {
+        Imported item = read_component(c);
+        if (auto* skipped = std::get_if<Skipped>(&item))
+            report.skipped.push_back({describe(c), skipped->reason});
+        else if (auto* task = std::get_if<DatedTask>(&item))
+            tasks.emplace_back(std::move(*task), describe(c));
+        else if (auto* note = std::get_if<DatedNote>(&item))
+            notes.emplace_back(std::move(*note), describe(c));
+        else
+            anniversaries.emplace_back(std::get<KindedAnniversary>(std::move(item)), describe(c));
+    }
+    if (tasks.empty() && notes.empty() && anniversaries.empty()) {
+        // Nothing to write: the data file is not touched.
+        return report;
+    }
+
+    exchangerows::Additions additions;
+    const exchangerows::DayRange days = days_of(tasks, notes);
+
+    std::map<DayText, int> task_counts;
+    if (!tasks.empty())
+        for (const DatedTask& t : exchangerows::tasks(db, days))
+            ++task_counts[{t.daykey, t.task.text}];
+    AlreadyThere known_tasks(std::move(task_counts));
+    for (auto& [task, what] : tasks) {
+        if (known_tasks.take({task.daykey, task.task.text})) {
+            report.skipped.push_back({what, "这一天已有这项任务"});
+            continue;
+        }
+        report.imported.push_back({what, {}});
+        additions.tasks.push_back(std::move(task));
+    }
+
+    std::map<std::string, std::string> day_notes;
+    if (!notes.empty())
+        for (DatedNote& n : exchangerows::notes(db, days))
+            day_notes.emplace(n.daykey, std::move(n.text));
+    std::map<std::string, std::string> changed_notes;
+    for (auto& [note, what] : notes) {
+        auto found = day_notes.find(note.daykey);
+        if (found != day_notes.end() && found->second.find(note.text) != std::string::npos) {
+            report.skipped.push_back({what, "这一天的记事里已有这段文字"});
+            continue;
+        }
+        // A different note of the day stays, with the new text below it.
+        std::string& text = day_notes[note.daykey];
+        text = text.empty() ? note.text : text + "\r\n" + note.text;
+        changed_notes[note.daykey] = text;
+        report.imported.push_back({what, {}});
+        ++report.notes;
+    }
+    for (auto& [daykey, text] : changed_notes)
+        additions.notes.push_back(DatedNote{daykey, text});
+
+    std::map<DayText, int> anniversary_counts;
+    for (const KindedAnniversary& a : exchangerows::anniversaries(db))
+        ++anniversary_counts[{a.date, a.description}];
+    AlreadyThere known_anniversaries(std::move(anniversary_counts));
+    for (auto& [a, what] : anniversaries) {
+        if (known_anniversaries.take({a.date, a.description})) {
+            report.skipped.push_back({what, "已有这个纪念日"});
+            continue;
+        }
+        report.imported.push_back({what, {}});
+        additions.anniversaries.push_back(std::move(a));
+    }
+
+    report.tasks = static_cast<int>(additions.tasks.size());
+    report.anniversaries = static_cast<int>(additions.anniversaries.size());
+    exchangerows::add(db, additions);
+    return report;
+}
+
+}  // namespace exchange

@@ -1,0 +1,433 @@
+#include "exchange/mapping.h"
+
+#include "calendar/annual.h"
+
+#include <array>
+#include <charconv>
+#include <ctime>
+#include <stdexcept>
+
+namespace exchange {
+
+namespace {
+
+constexpr std::array<const char*, 4> category_letters{"A", "B", "C", "D"};
+constexpr std::array<const char*, 4> category_texts{"重要，急", "重要，不急", "不重要，急", "不重要，不急"};
+constexpr std::array<int, 4> category_priorities{1, 3, 5, 9};
+
+constexpr const char* task_open = "进行中";
+constexpr const char* task_done = "已完成";
+constexpr const char* reminder_on = "开启";
+constexpr const char* reminder_off = "关闭";
+constexpr const char* kind_once = "0";
+constexpr const char* kind_yearly = "1";
+constexpr const char* kind_lunar = "2";
+// The days of notice the anniversary editor starts with.
+constexpr int default_notice_days = 3;
+constexpr int last_lunar_year = 2050;
+
+int letter_index(const std::string& letter)
+{
+    for (std::size_t i = 0; i < category_letters.size(); ++i)
+        if (letter == category_letters[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+int number(std::string_view s, int fallback)
+{
+    int value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size() ? value : fallback;
+}
+
+// "yyyymmdd" or "yyyy-mm-dd" to a valid date; nothing otherwise.
+std::optional<DateCn::Date> parse_day(const std::string& text)
+{
+    std::string digits;
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-')
+        digits = text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
+    else if (text.size() == 8)
+        digits = text;
+    else
+        return std::nullopt;
+    const int y = number(std::string_view(digits).substr(0, 4), -1);
+    const int m = number(std::string_view(digits).substr(4, 2), -1);
+    const int d = number(std::string_view(digits).substr(6, 2), -1);
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > DateCn::days_in_month(y, m))
+        return std::nullopt;
+    return DateCn::make_date(y, m, d);
+}
+
+icaltimetype to_ical(const DateCn::Date& d)
+{
+    return ical::date(DateCn::year_of(d), DateCn::month_of(d), DateCn::day_of(d));
+}
+
+std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+std::string daykey_of(const icaltimetype& t)
+{
+    return std::to_string(t.year) + two_digits(t.month) + two_digits(t.day);
+}
+
+std::string iso_of(const icaltimetype& t)
+{
+    return std::to_string(t.year) + "-" + two_digits(t.month) + "-" + two_digits(t.day);
+}
+
+// Line breaks in iCalendar text are single line feeds.
+std::string with_line_feeds(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The program keeps a note's lines apart by carriage return and line feed.
+std::string with_crlf(const std::string& text)
+{
+    std::string out;
+    for (char c : with_line_feeds(text)) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+bool is_blank_byte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string trimmed(const std::string& s)
+{
+    std::size_t first = 0, end = s.size();
+    while (first < end && is_blank_byte(s[first]))
+        ++first;
+    while (end > first && is_blank_byte(s[end - 1]))
+        --end;
+    return s.substr(first, end - first);
+}
+
+void add_common(ical::Component& c, const std::string& uid, icaltimetype stamp)
+{
+    c.add(ical::owned(icalproperty_new_uid(uid.c_str())));
+    c.add(ical::owned(icalproperty_new_dtstamp(stamp)));
+}
+
+int notice_days(const std::string& days)
+{
+    const int n = number(trimmed(days), default_notice_days);
+    return n < 1 || n > 99 ? default_notice_days : n;
+}
+
+// The local wall-clock time of a time given in UTC; other times as written.
+icaltimetype local_time(icaltimetype t)
+{
+    if (t.is_date || !icaltime_is_utc(t))
+        return t;
+    const std::time_t seconds = icaltime_as_timet_with_zone(t, icaltimezone_get_utc_timezone());
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    icaltimetype out = t;
+    out.zone = nullptr;
+    out.year = local.tm_year + 1900;
+    out.month = local.tm_mon + 1;
+    out.day = local.tm_mday;
+    out.hour = local.tm_hour;
+    out.minute = local.tm_min;
+    out.second = local.tm_sec;
+    return out;
+}
+
+std::optional<icaltimetype> time_of(icalcomponent* c, icalproperty_kind kind)
+{
+    icalproperty* p = icalcomponent_get_first_property(c, kind);
+    if (!p)
+        return std::nullopt;
+    icaltimetype t = kind == ICAL_DUE_PROPERTY ? icalproperty_get_due(p) : icalproperty_get_dtstart(p);
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
+        return std::nullopt;
+    return local_time(t);
+}
+
+constexpr int first_calendar_year = 1901;
+constexpr int last_calendar_year = 2050;
+
+// The day a component is on, or why it has none the program can show.
+std::variant<icaltimetype, Skipped> day_of(icalcomponent* c, std::initializer_list<icalproperty_kind> kinds)
+{
+    for (icalproperty_kind kind : kinds) {
+        if (auto t = time_of(c, kind)) {
+            if (t->year < first_calendar_year || t->year > last_calendar_year)
+                return Skipped{"日期 " + iso_of(*t) + " 不在 1901 至 2050 年之间"};
+            return *t;
+        }
+    }
+    return Skipped{"没有日期"};
+}
+
+std::string category_of(icalcomponent* c)
+{
+    if (auto letter = ical::x_value(c, "X-VELKIN-CATEGORY"); letter && letter_index(*letter) >= 0)
+        return *letter;
+    icalproperty* p = icalcomponent_get_first_property(c, ICAL_PRIORITY_PROPERTY);
+    return priority_category(p ? icalproperty_get_priority(p) : 0);
+}
+
+Imported read_task(icalcomponent* c)
+{
+    auto day = day_of(c, {ICAL_DUE_PROPERTY, ICAL_DTSTART_PROPERTY});
+    if (auto* skipped = std::get_if<Skipped>(&day))
+        return *skipped;
+    const std::string text = ical::text_of(c, ICAL_SUMMARY_PROPERTY).value_or("");
+    if (trimmed(text).empty())
+        return Skipped{"任务没有内容"};
+    std::string state = task_open;
+    if (auto x = ical::x_value(c, "X-VELKIN-STATE"))
+        state = *x;
+    else if (icalproperty* s = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY);
+             s && icalproperty_get_status(s) == ICAL_STATUS_COMPLETED)
+        state = task_done;
+    return DatedTask{daykey_of(std::get<icaltimetype>(day)), daydata::Task{category_of(c), state, text}};
+}
+
+Imported read_note(icalcomponent* c)
+{
+    auto day = day_of(c, {ICAL_DTSTART_PROPERTY});
+    if (auto* skipped = std::get_if<Skipped>(&day))
+        return *skipped;
+    std::string text = ical::text_of(c, ICAL_DESCRIPTION_PROPERTY).value_or("");
+    if (trimmed(text).empty())
+        text = ical::text_of(c, ICAL_SUMMARY_PROPERTY).value_or("");
+    text = trimmed(with_crlf(text));
+    if (text.empty())
+        return Skipped{"记事没有内容"};
+    return DatedNote{daykey_of(std::get<icaltimetype>(day)), text};
+}
+
+// The days before the event of its first alarm that rings a whole number
+// of days or more before it; nothing when it has none.
+std::optional<int> alarm_days(icalcomponent* event)
+{
+    for (icalcomponent* alarm : ical::children(event, ICAL_VALARM_COMPONENT)) {
+        icalproperty* p = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        if (!p)
+            continue;
+        const icaltriggertype trigger = icalproperty_get_trigger(p);
+        if (!icaltime_is_null_time(trigger.time))
+            continue;
+        const int before = -icaldurationtype_as_int(trigger.duration);
+        const int days = (before + 86399) / 86400;
+        return days < 1 ? 1 : days > 99 ? 99 : days;
+    }
+    return std::nullopt;
+}
+
+std::string kind_of(icalcomponent* event)
+{
+    if (ical::x_value(event, "X-VELKIN-LUNAR"))
+        return kind_lunar;
+    if (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+        p && icalproperty_get_rrule(p).freq == ICAL_YEARLY_RECURRENCE)
+        return kind_yearly;
+    return kind_once;
+}
+
+Imported read_anniversary(icalcomponent* c, const icaltimetype& start)
+{
+    const std::string description = trimmed(ical::text_of(c, ICAL_SUMMARY_PROPERTY).value_or(""));
+    if (description.empty())
+        return Skipped{"纪念日没有说明"};
+    const std::optional<int> alarm = alarm_days(c);
+    const int days = alarm ? *alarm : notice_days(ical::x_value(c, "X-VELKIN-DAYS").value_or(""));
+    return KindedAnniversary{iso_of(start), two_digits(days), alarm ? reminder_on : reminder_off, description,
+                             kind_of(c)};
+}
+
+// A timed event is a task on its day, its time before its text.
+Imported read_timed_event(icalcomponent* c, const icaltimetype& start)
+{
+    const std::string text = trimmed(ical::text_of(c, ICAL_SUMMARY_PROPERTY).value_or(""));
+    if (text.empty())
+        return Skipped{"事件没有内容"};
+    return DatedTask{
+        daykey_of(start),
+        daydata::Task{category_of(c), task_open, two_digits(start.hour) + ":" + two_digits(start.minute) + " " + text}};
+}
+
+Imported read_event(icalcomponent* c)
+{
+    auto day = day_of(c, {ICAL_DTSTART_PROPERTY});
+    if (auto* skipped = std::get_if<Skipped>(&day))
+        return *skipped;
+    const icaltimetype start = std::get<icaltimetype>(day);
+    return start.is_date ? read_anniversary(c, start) : read_timed_event(c, start);
+}
+
+}  // namespace
+
+std::string category_words(const std::string& letter)
+{
+    const int i = letter_index(letter);
+    return i < 0 ? std::string() : category_texts[static_cast<std::size_t>(i)];
+}
+
+int category_priority(const std::string& letter)
+{
+    const int i = letter_index(letter);
+    return i < 0 ? 0 : category_priorities[static_cast<std::size_t>(i)];
+}
+
+std::string priority_category(int priority)
+{
+    if (priority >= 9)
+        return "D";
+    if (priority >= 5)
+        return "C";
+    if (priority >= 3)
+        return "B";
+    return "A";
+}
+
+std::vector<DateCn::Date> lunar_returns(const DateCn::Date& first)
+{
+    const auto after = DateCn::Date{std::chrono::sys_days{first} + std::chrono::days{1}};
+    std::vector<DateCn::Date> dates;
+    for (const DateCn::Occurrence& o : DateCn::occurrences_between(DateCn::Recurrence::YearlyLunar, first, after,
+                                                                   DateCn::make_date(last_lunar_year, 12, 31)))
+        dates.push_back(o.date);
+    return dates;
+}
+
+ical::Component task_component(const DatedTask& t, const std::string& uid, icaltimetype stamp)
+{
+    const auto day = parse_day(t.daykey);
+    if (!day)
+        throw std::invalid_argument("the day \"" + t.daykey + "\" is no date");
+    ical::Component c(ICAL_VTODO_COMPONENT);
+    add_common(c, uid, stamp);
+    c.add(ical::owned(icalproperty_new_summary(t.task.text.c_str())));
+    c.add(ical::owned(icalproperty_new_due(to_ical(*day))));
+    c.add(ical::owned(
+        icalproperty_new_status(t.task.state == task_done ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION)));
+    if (t.task.state != task_done && t.task.state != task_open)
+        c.add_x("X-VELKIN-STATE", t.task.state);
+    if (const std::string words = category_words(t.task.category); !words.empty())
+        c.add(ical::owned(icalproperty_new_categories(words.c_str())));
+    c.add_x("X-VELKIN-CATEGORY", t.task.category);
+    if (const int priority = category_priority(t.task.category))
+        c.add(ical::owned(icalproperty_new_priority(priority)));
+    return c;
+}
+
+ical::Component note_component(const DatedNote& n, const std::string& uid, icaltimetype stamp)
+{
+    const auto day = parse_day(n.daykey);
+    if (!day)
+        throw std::invalid_argument("the day \"" + n.daykey + "\" is no date");
+    const std::string text = with_line_feeds(n.text);
+    ical::Component c(ICAL_VJOURNAL_COMPONENT);
+    add_common(c, uid, stamp);
+    c.add(ical::owned(icalproperty_new_dtstart(to_ical(*day))));
+    c.add(ical::owned(icalproperty_new_summary(text.substr(0, text.find('\n')).c_str())));
+    c.add(ical::owned(icalproperty_new_description(text.c_str())));
+    return c;
+}
+
+namespace {
+
+void add_rule(ical::Component& c, const DateCn::Date& date, const std::string& kind)
+{
+    if (kind == kind_yearly) {
+        icalrecurrencetype rule;
+        icalrecurrencetype_clear(&rule);
+        rule.freq = ICAL_YEARLY_RECURRENCE;
+        if (DateCn::month_of(date) == 2 && DateCn::day_of(date) == 29) {
+            // The last day of February: the 28th in a common year.
+            rule.by_month[0] = 2;
+            rule.by_month[1] = ICAL_RECURRENCE_ARRAY_MAX;
+            rule.by_month_day[0] = -1;
+            rule.by_month_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
+        }
+        c.add(ical::owned(icalproperty_new_rrule(rule)));
+    } else if (kind == kind_lunar) {
+        for (const DateCn::Date& d : lunar_returns(date)) {
+            icaldatetimeperiodtype value{};
+            value.time = to_ical(d);
+            value.period = icalperiodtype_null_period();
+            c.add(ical::owned(icalproperty_new_rdate(value)));
+        }
+        const DateCn::LunarCode code = DateCn::lunar_code(date);
+        const int plain = code < 0 ? -code : code;
+        c.add_x("X-VELKIN-LUNAR", (code < 0 ? "L" : "") + two_digits(plain / 100) + "-" + two_digits(plain % 100));
+    }
+}
+
+}  // namespace
+
+ical::Component anniversary_component(const KindedAnniversary& a, const std::string& uid, icaltimetype stamp)
+{
+    const auto date = parse_day(a.date);
+    if (!date)
+        throw std::invalid_argument("the date \"" + a.date + "\" is no date");
+    const int days = notice_days(a.days);
+    ical::Component c(ICAL_VEVENT_COMPONENT);
+    add_common(c, uid, stamp);
+    c.add(ical::owned(icalproperty_new_dtstart(to_ical(*date))));
+    c.add(ical::owned(
+        icalproperty_new_dtend(to_ical(DateCn::Date{std::chrono::sys_days{*date} + std::chrono::days{1}}))));
+    c.add(ical::owned(icalproperty_new_summary(a.description.c_str())));
+    c.add(ical::owned(icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT)));
+    add_rule(c, *date, a.kind);
+    c.add_x("X-VELKIN-DAYS", two_digits(days));
+    if (a.state == reminder_on) {
+        ical::Component alarm(ICAL_VALARM_COMPONENT);
+        alarm.add(ical::owned(icalproperty_new_action(ICAL_ACTION_DISPLAY)));
+        icaltriggertype trigger{};
+        trigger.time = icaltime_null_time();
+        trigger.duration = icaldurationtype_null_duration();
+        trigger.duration.is_neg = 1;
+        trigger.duration.days = static_cast<unsigned>(days);
+        alarm.add(ical::owned(icalproperty_new_trigger(trigger)));
+        alarm.add(ical::owned(icalproperty_new_description(a.description.c_str())));
+        c.add(std::move(alarm));
+    }
+    return c;
+}
+
+Imported read_component(icalcomponent* c)
+{
+    const std::vector<std::string> errors = ical::parse_errors(c);
+    if (!errors.empty())
+        return Skipped{"libical 读不懂它：" + errors.front()};
+    switch (icalcomponent_isa(c)) {
+    case ICAL_VTODO_COMPONENT: return read_task(c);
+    case ICAL_VJOURNAL_COMPONENT: return read_note(c);
+    case ICAL_VEVENT_COMPONENT: return read_event(c);
+    default: return Skipped{std::string("Velkin 不保存 ") + icalcomponent_kind_to_string(icalcomponent_isa(c))};
+    }
+}
+
+std::string describe(icalcomponent* c)
+{
+    std::string words = icalcomponent_kind_to_string(icalcomponent_isa(c));
+    for (icalproperty_kind kind : {ICAL_DUE_PROPERTY, ICAL_DTSTART_PROPERTY})
+        if (auto t = time_of(c, kind)) {
+            words += " " + iso_of(*t);
+            break;
+        }
+    if (auto summary = ical::text_of(c, ICAL_SUMMARY_PROPERTY))
+        words += " “" + *summary + "”";
+    return words;
+}
+
+}  // namespace exchange

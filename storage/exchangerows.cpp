@@ -1,0 +1,72 @@
+#include "storage/exchangerows.h"
+
+namespace exchangerows {
+
+namespace {
+
+// NULL bounds select every day; sDate compares as text, as DayKeys sort.
+SqlParams range_params(const DayRange& range)
+{
+    auto bound = [](const std::string& key) -> SqlValue {
+        if (key.empty())
+            return std::monostate{};
+        return key;
+    };
+    return {bound(range.first), bound(range.last)};
+}
+
+constexpr const char* in_range = "sDate IS NOT NULL AND (?1 IS NULL OR sDate >= ?1) AND (?2 IS NULL OR sDate <= ?2)";
+
+}  // namespace
+
+std::vector<DatedTask> tasks(TSQLiteDatabase& db, const DayRange& range)
+{
+    TSQLiteTable t = db.query(std::string("SELECT sDate, lb, sState, sItem FROM vk_schedule WHERE ") + in_range +
+                                  " ORDER BY sDate, ID",
+                              range_params(range));
+    std::vector<DatedTask> list;
+    list.reserve(static_cast<std::size_t>(t.row_count()));
+    for (; !t.at_end(); t.next())
+        list.push_back(DatedTask{t.field_text(0), daydata::Task{t.field_text(1), t.field_text(2), t.field_text(3)}});
+    return list;
+}
+
+std::vector<DatedNote> notes(TSQLiteDatabase& db, const DayRange& range)
+{
+    TSQLiteTable t = db.query(std::string("SELECT sDate, sNote FROM vk_note WHERE ") + in_range +
+                                  " AND ID IN (SELECT MIN(ID) FROM vk_note GROUP BY sDate) ORDER BY sDate",
+                              range_params(range));
+    std::vector<DatedNote> list;
+    list.reserve(static_cast<std::size_t>(t.row_count()));
+    for (; !t.at_end(); t.next())
+        list.push_back(DatedNote{t.field_text(0), t.field_text(1)});
+    return list;
+}
+
+std::vector<KindedAnniversary> anniversaries(TSQLiteDatabase& db)
+{
+    TSQLiteTable t = db.query("SELECT sDate, txDays, sState, Desc, sourcebz FROM vk_jnr ORDER BY ID");
+    std::vector<KindedAnniversary> list;
+    for (; !t.at_end(); t.next())
+        list.push_back(
+            KindedAnniversary{t.field_text(0), t.field_text(1), t.field_text(2), t.field_text(3), t.field_text(4)});
+    return list;
+}
+
+void add(TSQLiteDatabase& db, const Additions& additions)
+{
+    SqlTransaction transaction(db);
+    for (const DatedTask& t : additions.tasks)
+        db.execute("INSERT INTO vk_schedule(sDate,lb,sState,sItem) VALUES (?,?,?,?)",
+                   {t.daykey, t.task.category, t.task.state, t.task.text});
+    for (const DatedNote& n : additions.notes) {
+        db.execute("DELETE FROM vk_note WHERE sDate = ?", {n.daykey});
+        db.execute("INSERT INTO vk_note(sDate,sNote) VALUES (?,?)", {n.daykey, n.text});
+    }
+    for (const KindedAnniversary& a : additions.anniversaries)
+        db.execute("INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc) VALUES (?,?,?,?,?)",
+                   {a.date, a.kind, a.days, a.state, a.description});
+    transaction.commit();
+}
+
+}  // namespace exchangerows

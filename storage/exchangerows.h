@@ -1,0 +1,54 @@
+// The rows a calendar export reads and an import writes: every task, note
+// and anniversary of the data file (or of a range of days) in one pass, and
+// the additions of an import in one transaction.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "storage/daydata.h"
+#include "storage/sqlite.h"
+
+namespace exchangerows {
+
+// A range of DayKeys, both ends included; the whole file when empty.
+struct DayRange {
+    std::string first;
+    std::string last;
+    bool whole() const { return first.empty() && last.empty(); }
+};
+
+struct DatedTask {
+    std::string daykey;
+    daydata::Task task;
+    bool operator==(const DatedTask&) const = default;
+};
+
+struct DatedNote {
+    std::string daykey;
+    std::string text;
+    bool operator==(const DatedNote&) const = default;
+};
+
+// An anniversary with its kind, the sourcebz column.
+using KindedAnniversary = daydata::Anniversary;
+
+// The tasks by day, each day's in the order stored.
+std::vector<DatedTask> tasks(TSQLiteDatabase& db, const DayRange& range = {});
+// The first note row of each day, by day.
+std::vector<DatedNote> notes(TSQLiteDatabase& db, const DayRange& range = {});
+// Every anniversary in the order stored.
+std::vector<KindedAnniversary> anniversaries(TSQLiteDatabase& db);
+
+// What an import adds: tasks after each day's rows, notes that replace the
+// day's note rows (the caller has merged the old text in), anniversaries
+// after the list.
+struct Additions {
+    std::vector<DatedTask> tasks;
+    std::vector<DatedNote> notes;
+    std::vector<KindedAnniversary> anniversaries;
+};
+// Writes all of `additions` in one transaction, or nothing.
+void add(TSQLiteDatabase& db, const Additions& additions);
+
+}  // namespace exchangerows

@@ -1,0 +1,177 @@
+"""Other calendar programs read an export of a sample data file.
+
+Python's icalendar parses every component, khal lists the lunar birthday on
+its 2027 date, and a Radicale server on the loopback address takes every
+item by HTTP PUT.  Everything lives in a temporary folder that is also HOME
+and the XDG folders of the programs started.
+
+Usage: real_programs.py VELKIN_ICS
+"""
+
+import os
+import socket
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+import icalendar
+
+VELKIN_ICS = sys.argv[1]
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL:", message)
+
+
+def make_sample(folder):
+    """A data file with a few of everything, made the way the program makes one."""
+    data = os.path.join(folder, "velkin.db")
+    empty = os.path.join(folder, "empty.ics")
+    with open(empty, "w") as f:
+        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//test//EN\r\nEND:VCALENDAR\r\n")
+    subprocess.run([VELKIN_ICS, "import", data, empty], check=True, capture_output=True)
+    db = sqlite3.connect(data)
+    tasks = [("20270910", "A", "进行中", "买月饼"), ("20270910", "D", "已完成", '引号 "x", 逗号; 分号'),
+             ("20260101", "B", "进行中", "新年 🎉")]
+    db.executemany("INSERT INTO vk_schedule(sDate,lb,sState,sItem) VALUES (?,?,?,?)", tasks)
+    db.execute("INSERT INTO vk_note(sDate,sNote) VALUES (?,?)", ("20270910", "第一行\r\n第二行"))
+    anniversaries = [("1990-09-28", "2", "07", "开启", "妈妈生日"), ("2000-02-29", "1", "03", "关闭", "闰日"),
+                     ("2026-05-01", "0", "15", "开启", "一次")]
+    db.executemany("INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc) VALUES (?,?,?,?,?)", anniversaries)
+    db.commit()
+    db.close()
+    return data, len(tasks), 1, len(anniversaries)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+# No authentication: any name passes, and the collection belongs to it.
+AUTHORIZATION = {"Authorization": "Basic dmVsa2luOng="}  # velkin:x
+
+
+def send(url, method, data=None, headers=None):
+    request = urllib.request.Request(url, data=data, method=method, headers=dict(AUTHORIZATION, **(headers or {})))
+    return urllib.request.urlopen(request, timeout=10)
+
+
+def wait_for_server(url, deadline):
+    while time.monotonic() < deadline:
+        try:
+            urllib.request.urlopen(url, timeout=1)
+            return True
+        except urllib.error.HTTPError:
+            return True  # it answers
+        except OSError:
+            time.sleep(0.1)
+    return False
+
+
+def one_item_calendar(component):
+    calendar = icalendar.Calendar()
+    calendar.add("prodid", "-//Velkin test//PUT//EN")
+    calendar.add("version", "2.0")
+    calendar.add_component(component)
+    return calendar.to_ical()
+
+
+def radicale_takes_every_item(home, items):
+    port = free_port()
+    config = os.path.join(home, "radicale.conf")
+    with open(config, "w") as f:
+        f.write("[server]\nhosts = 127.0.0.1:%d\n[auth]\ntype = none\n[rights]\ntype = owner_only\n"
+                "[storage]\nfilesystem_folder = %s\n[web]\ntype = none\n" % (port, os.path.join(home, "collections")))
+    log = open(os.path.join(home, "radicale.log"), "w")
+    server = subprocess.Popen(["/usr/bin/python3", "-m", "radicale", "--config", config],
+                              stdout=log, stderr=subprocess.STDOUT, env=dict(os.environ, HOME=home))
+    try:
+        base = "http://127.0.0.1:%d" % port
+        if not wait_for_server(base + "/", time.monotonic() + 30):
+            log.flush()
+            with open(log.name) as f:
+                check(False, "radicale does not answer:\n" + f.read())
+            return
+        collection = base + "/velkin/calendar/"
+        with send(collection, "MKCALENDAR") as answer:
+            check(answer.status in (200, 201), "MKCALENDAR answered %d" % answer.status)
+        for component in items:
+            uid = str(component["UID"])
+            try:
+                with send(collection + uid + ".ics", "PUT", one_item_calendar(component),
+                          {"Content-Type": "text/calendar; charset=utf-8"}) as answer:
+                    check(answer.status in (200, 201, 204), "PUT %s answered %d" % (uid, answer.status))
+            except urllib.error.HTTPError as e:
+                check(False, "PUT %s refused: %d %s" % (uid, e.code, e.read()[:300]))
+        with send(collection, "GET") as answer:
+            stored = icalendar.Calendar.from_ical(answer.read())
+            check(len(stored.subcomponents) >= len(items), "radicale holds fewer items than were put")
+    finally:
+        server.terminate()
+        try:
+            server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+        log.close()
+
+
+def khal_lists_lunar_birthday(home, ics):
+    config_dir = os.path.join(home, ".config", "khal")
+    vdir = os.path.join(home, "calendars", "velkin")
+    os.makedirs(config_dir)
+    os.makedirs(vdir)
+    with open(os.path.join(config_dir, "config"), "w") as f:
+        f.write("[calendars]\n[[velkin]]\npath = %s\n[locale]\nlocal_timezone = UTC\ndefault_timezone = UTC\n"
+                "timeformat = %%H:%%M\ndateformat = %%Y-%%m-%%d\nlongdateformat = %%Y-%%m-%%d\n"
+                "datetimeformat = %%Y-%%m-%%d %%H:%%M\nlongdatetimeformat = %%Y-%%m-%%d %%H:%%M\n" % vdir)
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"), LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    imported = subprocess.run(["khal", "import", "--batch", "-a", "velkin", ics], env=env, capture_output=True,
+                              text=True, timeout=120)
+    check(imported.returncode == 0, "khal import failed: " + imported.stderr)
+    # 2027-09-10 is the tenth day of the eighth lunar month, as was 1990-09-28.
+    listed = subprocess.run(["khal", "list", "2027-09-10", "1d"], env=env, capture_output=True, text=True,
+                            timeout=120)
+    check(listed.returncode == 0, "khal list failed: " + listed.stderr)
+    check("妈妈生日" in listed.stdout, "khal does not list the lunar birthday on 2027-09-10:\n" + listed.stdout)
+    day_after = subprocess.run(["khal", "list", "2027-09-28", "1d"], env=env, capture_output=True, text=True,
+                               timeout=120)
+    check("妈妈生日" not in day_after.stdout, "khal lists the lunar birthday on its Gregorian date 2027-09-28")
+
+
+def main():
+    with tempfile.TemporaryDirectory(prefix="velkin_ics_programs_") as home:
+        data, tasks, notes, anniversaries = make_sample(home)
+        ics = os.path.join(home, "velkin.ics")
+        subprocess.run([VELKIN_ICS, "export", data, ics], check=True, capture_output=True)
+
+        with open(ics, "rb") as f:
+            calendar = icalendar.Calendar.from_ical(f.read())
+        items = [c for c in calendar.subcomponents]
+        kinds = [c.name for c in items]
+        check(kinds.count("VTODO") == tasks, "icalendar reads %d VTODOs" % kinds.count("VTODO"))
+        check(kinds.count("VJOURNAL") == notes, "icalendar reads %d VJOURNALs" % kinds.count("VJOURNAL"))
+        check(kinds.count("VEVENT") == anniversaries, "icalendar reads %d VEVENTs" % kinds.count("VEVENT"))
+        for c in calendar.walk():
+            check(not getattr(c, "errors", None), "icalendar found errors in %s: %s" % (c.name, c.errors))
+        summaries = [str(c.get("SUMMARY")) for c in items]
+        check('引号 "x", 逗号; 分号' in summaries, "the awkward summary reads back changed: %s" % summaries)
+
+        khal_lists_lunar_birthday(home, ics)
+        radicale_takes_every_item(home, items)
+
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
