@@ -179,6 +179,9 @@ void create_data_file(const std::string& path)
     db.execute("CREATE TABLE vk_jnr ([ID] INTEGER PRIMARY KEY,[sDate] VARCHAR (10),"
                "[sourcebz] VARCHAR (1),[txDays] VARCHAR (2),[sState] VARCHAR (4),[Desc] VARCHAR (255),"
                "[beizhu1] VARCHAR (10) NULL,[beizhu2] VARCHAR (30) NULL,[beizhu3] INTEGER NULL COLLATE NOCASE);");
+
+    // Complete before it is renamed: opening it then writes nothing.
+    add_shown_reminders_table(db);
 }
 
 void open_data_file()
