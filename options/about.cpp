@@ -50,6 +50,8 @@ void Tfrm_about::show_data_folder()
     const QString text = QStringLiteral("数据：%1").arg(folder);
     ui->Label_data->setText(ui->Label_data->fontMetrics().elidedText(text, Qt::ElideMiddle, ui->Label_data->width()));
     ui->Label_data->setToolTip(folder);
+}
+
 // The years the month view marks, from the arrangements loaded.
 void Tfrm_about::show_holiday_years()
 {

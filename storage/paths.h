@@ -59,7 +59,7 @@ const InstallDirs& install_dirs();
 std::optional<std::string> prefix_of(const std::string& folder, const InstallDirs& dirs, char separator);
 
 // An XDG base folder: `value` when it is an absolute path (the
-// specification ignores relative ones), else home + `fallback`.
+// XDG Base Directory rules ignore relative ones), else home + `fallback`.
 std::string xdg_base(const char* value, const std::string& home, const std::string& fallback, char separator);
 
 // What the choice of the layout rests on.
