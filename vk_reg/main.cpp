@@ -3,31 +3,19 @@
 // launcher on the desktop.  The main program starts it with one empty
 // argument after the options change; it needs no other rights than the
 // user's own.
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 
+#include "platform/platform.h"
 #include "storage/paths.h"
 #include "storage/settings.h"
 #include "vk_reg/setup.h"
 #include "vk_reg/xdgplaces.h"
 
 namespace {
-
-std::string home_folder()
-{
-    std::string home;
-    if (const char* env = std::getenv("HOME"); env && env[0] == '/')
-        home = env;
-    else if (const passwd* user = getpwuid(getuid()); user && user->pw_dir)
-        home = user->pw_dir;
-    return vkreg::without_trailing_slashes(home);
-}
 
 std::optional<std::string> file_text(const std::string& path)
 {
@@ -56,7 +44,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const std::string home = home_folder();
+        const std::string home = platform::home_folder();
         if (home.empty()) {
             std::cerr << "vk_reg：找不到用户的主文件夹（HOME）。\n";
             return 1;
