@@ -238,11 +238,14 @@ private slots:
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("tab");
         QTest::newRow("menu") << options::basic_page << "选项设置"
-                              << "TabSheet1" << "基本设置";
+                              << "TabSheet1"
+                              << "基本设置";
         QTest::newRow("note editor") << options::note_editor_page << "编辑器设置"
-                                     << "TabSheet6" << "备忘录编辑器";
+                                     << "TabSheet6"
+                                     << "备忘录编辑器";
         QTest::newRow("task page") << options::reminder_page << "任务提醒"
-                                   << "TabSheet7" << "任务提醒";
+                                   << "TabSheet7"
+                                   << "任务提醒";
     }
 
     // Only the chosen page's tab can be seen, so the user cannot switch.
