@@ -167,9 +167,20 @@ void restore_backup(TSQLiteDatabase& db, const std::string& source, const std::s
         daysearch::build_search_index(db);
 }
 
+// A file without a task, a note or an anniversary (the first start) has
+// nothing a copy could save.
+namespace {
+bool holds_nothing(TSQLiteDatabase& db)
+{
+    return db.query("SELECT EXISTS (SELECT 1 FROM vk_schedule) OR EXISTS (SELECT 1 FROM vk_note) OR "
+                    "EXISTS (SELECT 1 FROM vk_jnr)")
+               .field_text(0) == "0";
+}
+}  // namespace
+
 std::string daily_backup(TSQLiteDatabase& db, const std::string& day, const std::string& stamp, int keep)
 {
-    if (keep <= 0)
+    if (keep <= 0 || holds_nothing(db))
         return {};
     std::error_code ec;
     const std::string prefix = "velkin-" + day + "-";

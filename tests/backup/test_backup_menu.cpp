@@ -49,8 +49,12 @@ private slots:
         QFETCH(int, copies);
         WindowFixture fixture;
         fixture.write_settings_file(settings);
-        for (int start = 0; start < 2; ++start) {
+        // The first start finds an empty file, which needs no copy; the
+        // next one copies the task stored in between, once.
+        for (int start = 0; start < 3; ++start) {
             auto window = fixture.open_window(QDate(2024, 2, 10));
+            if (start == 0)
+                daydata::replace_tasks(*app_database, "20240210", {{"A", "进行中", "写周报"}});
             window->close();
         }
         const QStringList made = copies_in(fixture.file("backup"));

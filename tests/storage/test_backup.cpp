@@ -199,9 +199,13 @@ private slots:
     }
 
     // The first start of a day makes its copy and keeps the newest seven;
-    // later starts that day make none; 0 makes none at all.
+    // later starts that day make none; 0 makes none at all, and neither does
+    // a file that holds nothing yet.
     void copies_of_the_day_keep_the_newest()
     {
+        QCOMPARE(datacopy::daily_backup(db(), "20240110", "20240110-080000", 7), std::string());
+        QVERIFY(backup_names().empty());
+        store_a_year();
         fs::create_directories(datacopy::backup_folder());
         for (int day = 20240101; day <= 20240109; ++day)
             std::ofstream(datacopy::backup_folder() + datacopy::backup_file_name(std::to_string(day) + "-080000"))
