@@ -268,7 +268,10 @@ private slots:
         QVERIFY(!w->windowIcon().isNull());
         const QImage beside(bin_dir + "/velkin.png");
         QCOMPARE(beside.size(), QSize(256, 256));
-        QCOMPARE(w->windowIcon().pixmap(256, 256).toImage().convertToFormat(beside.format()), beside);
+        // Compared premultiplied, as the icon holds it: the way back rounds
+        // the colours of the soft edges.
+        constexpr QImage::Format held = QImage::Format_ARGB32_Premultiplied;
+        QCOMPARE(w->windowIcon().pixmap(256, 256).toImage().convertToFormat(held), beside.convertToFormat(held));
     }
 
     // The home page says what the about window says, and every link leads
