@@ -121,6 +121,20 @@ bool is_frame_announcement(const void* native_event, std::uintptr_t native_windo
 // caller may ask a hundred times a second at little cost.
 bool pointer_position(int& x, int& y);
 
+// The pointer as the window system has it: where it is, and whether one
+// of its buttons is held (a window manager's drag ends when it is let go).
+// Asked as cheaply as pointer_position.
+struct PointerState {
+    int x = 0, y = 0;
+    bool button_held = false;
+};
+bool pointer_state(PointerState& state);
+// What becomes ready when the pointing device moves or a button changes: a
+// file descriptor that turns readable (X11), for a poll at rest to wake
+// on; -1 where there is none, and the caller must keep polling.  The next
+// pointer_state or pointer_position takes what came.
+std::intptr_t watch_pointer_input();
+
 // Where the frame of a top-level window is now, as the window system has
 // it: its top-left corner, or false where the system does not tell.
 bool frame_position(std::uintptr_t native_window, int& x, int& y);
@@ -128,6 +142,11 @@ bool frame_position(std::uintptr_t native_window, int& x, int& y);
 // Asks the window manager to put the client area of a top-level window at
 // (x, y) of the screen, whatever the toolkit believes its place to be.
 void place_window(std::uintptr_t native_window, int x, int y);
+
+// Asks the window manager, as a pager does, to put the frame's top-left
+// corner of a top-level window at (x, y); where no manager takes such
+// requests, nothing happens.
+void ask_manager_to_place_frame(std::uintptr_t native_window, int x, int y);
 
 // Puts a top-level window on the desktop (workspace) the user is on now,
 // where the system has several; nothing happens where it has one.

@@ -1,10 +1,11 @@
-// The pointer's place on X11, asked up to a hundred times a second by the
-// docking poll.  A round trip to the server each time would cost more than
+// The pointer on X11, asked up to a hundred times a second by the docking
+// poll.  A round trip to the server each time would cost more than
 // everything else the docked window does at rest, so the connection also
-// listens to the pointer's raw motion (XInput 2): while none arrives the
-// pointer is where it was last seen and no request is sent.  A warp of the
-// pointer raises no raw motion, so the place is asked afresh at least every
-// quarter of a second all the same.
+// listens to the pointing devices' raw motion and buttons (XInput 2): while
+// none arrives the pointer is where it was last seen and no request is
+// sent, and the connection's socket is what wakes a poll that rests.  A warp
+// of the pointer raises no raw motion, so the place is asked afresh at least
+// every quarter of a second all the same.
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
@@ -24,7 +25,7 @@ constexpr auto longest_trust = std::chrono::milliseconds(250);
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-// Raw motion of every pointer, delivered to the root window whatever
+// Raw motion and buttons of every pointer, delivered to the root window whatever
 // window the pointer is over and whoever holds a grab (XInput 2.2).
 bool listen_to_raw_motion(xcb_connection_t* c, xcb_window_t root)
 {
@@ -38,7 +39,9 @@ bool listen_to_raw_motion(xcb_connection_t* c, xcb_window_t root)
     struct {
         xcb_input_event_mask_t head;
         uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+               XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
     const Reply<xcb_generic_error_t> error(
         xcb_request_check(c, xcb_input_xi_select_events_checked(c, root, 1, &mask.head)), &std::free);
     return !error;
@@ -50,7 +53,7 @@ class PointerConnection {
 public:
     ~PointerConnection() { close(); }
 
-    bool read(int& x, int& y)
+    bool read(PointerState& state)
     {
         if (!open())
             return false;
@@ -58,9 +61,17 @@ public:
             if (!ask_server())
                 return false;
         }
-        x = x_;
-        y = y_;
+        state = state_;
         return true;
+    }
+
+    // The socket that turns readable when raw input comes in; -1 while
+    // nothing is listened to.
+    std::intptr_t socket()
+    {
+        if (!open() || !listening_)
+            return -1;
+        return xcb_get_file_descriptor(c_);
     }
 
 private:
@@ -100,8 +111,8 @@ private:
         known_ = reply != nullptr;
         if (!known_)
             return false;
-        x_ = reply->root_x;
-        y_ = reply->root_y;
+        constexpr uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+        state_ = {reply->root_x, reply->root_y, (reply->mask & buttons) != 0};
         read_at_ = Clock::now();
         return true;
     }
@@ -119,16 +130,30 @@ private:
     xcb_window_t root_ = XCB_WINDOW_NONE;
     bool listening_ = false;
     bool known_ = false;
-    int x_ = 0, y_ = 0;
+    PointerState state_;
     Clock::time_point read_at_;
 };
 
+PointerConnection& pointer_connection()
+{
+    static PointerConnection connection;
+    return connection;
+}
+
 }  // namespace
+
+bool pointer_state(PointerState& state) { return pointer_connection().read(state); }
 
 bool pointer_position(int& x, int& y)
 {
-    static PointerConnection connection;
-    return connection.read(x, y);
+    PointerState state;
+    if (!pointer_state(state))
+        return false;
+    x = state.x;
+    y = state.y;
+    return true;
 }
+
+std::intptr_t watch_pointer_input() { return pointer_connection().socket(); }
 
 }  // namespace platform

@@ -174,6 +174,32 @@ void place_window(std::uintptr_t native_window, int x, int y)
     xcb_disconnect(c);
 }
 
+// _NET_MOVERESIZE_WINDOW with north-west gravity: the frame's corner, as a
+// pager asks for it, which managers take even when they have just ended a
+// drag of their own and let a plain request pass.
+void ask_manager_to_place_frame(std::uintptr_t native_window, int x, int y)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        return;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        constexpr uint32_t north_west = 1, x_and_y = (1u << 8) | (1u << 9), from_pager = 2u << 12;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(native_window);
+        message.type = intern(c, "_NET_MOVERESIZE_WINDOW");
+        message.data.data32[0] = north_west | x_and_y | from_pager;
+        message.data.data32[1] = static_cast<uint32_t>(x);
+        message.data.data32[2] = static_cast<uint32_t>(y);
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+    }
+    xcb_disconnect(c);
+}
+
 // The client's corner on the root window, less the frame the window
 // manager announces.
 bool frame_position(std::uintptr_t native_window, int& x, int& y)

@@ -69,6 +69,18 @@ bool pointer_position(int& x, int& y)
     return true;
 }
 
+bool pointer_state(PointerState& state)
+{
+    if (!pointer_position(state.x, state.y))
+        return false;
+    const auto down = [](int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; };
+    state.button_held = down(VK_LBUTTON) || down(VK_RBUTTON) || down(VK_MBUTTON);
+    return true;
+}
+
+// Windows tells a program of the pointer through its window messages only.
+std::intptr_t watch_pointer_input() { return -1; }
+
 bool frame_position(std::uintptr_t native_window, int& x, int& y)
 {
     RECT r;
@@ -84,6 +96,9 @@ void place_window(std::uintptr_t native_window, int x, int y)
     SetWindowPos(reinterpret_cast<HWND>(native_window), nullptr, x, y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+// Windows has no window manager to ask: the window is placed by its frame.
+void ask_manager_to_place_frame(std::uintptr_t native_window, int x, int y) { place_window(native_window, x, y); }
 
 // Windows moves a window that is activated to the desktop in use.
 void move_to_current_desktop(std::uintptr_t) { }

@@ -27,7 +27,11 @@ int main()
     int x = 0, y = 0;
     platform::frame_position(0, x, y);
     platform::pointer_position(x, y);
+    platform::PointerState state;
+    platform::pointer_state(state);
+    platform::watch_pointer_input();
     platform::place_window(0, 0, 0);
+    platform::ask_manager_to_place_frame(0, 0, 0);
     platform::move_to_current_desktop(0);
     platform::gbk_to_utf8("");
     platform::utf8_to_gbk("");
