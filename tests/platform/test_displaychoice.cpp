@@ -33,16 +33,21 @@ private slots:
         QTest::addColumn<DisplayChoice>("choice");
         const DisplayChoice as_chosen = DisplayChoice::as_the_toolkit_chooses;
         QTest::newRow("X11 session") << QByteArray("-") << QByteArray(":0") << QByteArray("-") << as_chosen;
-        QTest::newRow("Wayland with XWayland") << QByteArray("wayland-0") << QByteArray(":1") << QByteArray("-") << DisplayChoice::x11;
-        QTest::newRow("Wayland, empty platform") << QByteArray("wayland-0") << QByteArray(":1") << QByteArray("") << DisplayChoice::x11;
-        QTest::newRow("Wayland without X") << QByteArray("wayland-0") << QByteArray("-") << QByteArray("-")
-                                           << DisplayChoice::wayland_without_x11;
+        QTest::newRow("Wayland with XWayland")
+            << QByteArray("wayland-0") << QByteArray(":1") << QByteArray("-") << DisplayChoice::x11;
+        QTest::newRow("Wayland, empty platform")
+            << QByteArray("wayland-0") << QByteArray(":1") << QByteArray("") << DisplayChoice::x11;
+        QTest::newRow("Wayland without X")
+            << QByteArray("wayland-0") << QByteArray("-") << QByteArray("-") << DisplayChoice::wayland_without_x11;
         QTest::newRow("Wayland, empty DISPLAY")
             << QByteArray("wayland-0") << QByteArray("") << QByteArray("-") << DisplayChoice::wayland_without_x11;
-        QTest::newRow("the user asks for wayland") << QByteArray("wayland-0") << QByteArray(":1") << QByteArray("wayland") << as_chosen;
-        QTest::newRow("the user asks for xcb without X") << QByteArray("wayland-0") << QByteArray("-") << QByteArray("xcb") << as_chosen;
+        QTest::newRow("the user asks for wayland")
+            << QByteArray("wayland-0") << QByteArray(":1") << QByteArray("wayland") << as_chosen;
+        QTest::newRow("the user asks for xcb without X")
+            << QByteArray("wayland-0") << QByteArray("-") << QByteArray("xcb") << as_chosen;
         QTest::newRow("empty WAYLAND_DISPLAY") << QByteArray("") << QByteArray("-") << QByteArray("-") << as_chosen;
-        QTest::newRow("no display at all") << QByteArray("-") << QByteArray("-") << QByteArray("offscreen") << as_chosen;
+        QTest::newRow("no display at all")
+            << QByteArray("-") << QByteArray("-") << QByteArray("offscreen") << as_chosen;
     }
     void chosen_from_the_environment()
     {
