@@ -3,6 +3,12 @@
 // 4-pixel strip while the pointer is elsewhere, and slides back in when the
 // pointer touches the strip.  The arithmetic lives in small pure functions;
 // EdgeDocking runs the pointer poll and the slide on the main window.
+//
+// On X11 window managers keep the windows they manage on the screen, each
+// by its own rule, and ignore a program's moves while they drag a window.
+// So there the slides are drawn on a picture of the window that bypasses
+// the manager, the managed window is withdrawn while it is slid out, and
+// the clamp is applied again once the manager's drag has ended.
 #pragma once
 
 #include <QObject>
@@ -10,7 +16,10 @@
 #include <QRect>
 #include <QSize>
 #include <functional>
+#include <memory>
 
+class QLabel;
+class QSocketNotifier;
 class QTimer;
 class WindowPlacement;
 
@@ -76,9 +85,15 @@ public:
     // Docks the window that `placement` places.  `pointer` defaults to the
     // system's pointer.
     explicit EdgeDocking(WindowPlacement& placement, PointerSource pointer = {});
+    ~EdgeDocking() override;
 
     int dock_edges() const { return dock_edges_; }
     int slide_direction() const { return slide_direction_; }
+    // The picture that stands in for the window while it is slid out (or
+    // slides) on X11, or null while none has been needed.
+    QWidget* picture() const;
+    // Whether the poll waits, the window at rest, for the pointer to move.
+    bool resting() const { return resting_; }
 
     // The window was moved, by the user or another program, to `position`:
     // it is brought back inside the primary screen, and docking is armed at
@@ -87,10 +102,21 @@ public:
     // Starts the slide `direction` (a docking::Slide).
     void formhide(int direction);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void dock_at(QPoint position, bool after_drag = false);
+    void settle();
     void Timer1Timer();
     void Timer_formhideTimer();
     void poll();
+    void move_window(QPoint position);
+    QPoint system_pointer();
+    void begin_stand_in();
+    void end_stand_in();
+    void rest();
+    void wake();
 
     WindowPlacement& placement_;
     PointerSource pointer_;
@@ -99,4 +125,20 @@ private:
     // The pointer poll, and the slide step.
     QTimer* Timer1 = nullptr;
     QTimer* Timer_formhide = nullptr;
+    // The end of a window manager's drag: the moves have settled and no
+    // button is held.
+    QTimer* settle_timer_ = nullptr;
+    // Whether a button was held at the pointer's last reading.
+    bool button_held_ = false;
+    // The picture, and whether it stands in for the withdrawn window.
+    bool use_stand_in_ = false;
+    bool standing_in_ = false;
+    std::unique_ptr<QLabel> picture_;
+    // At rest the poll sleeps until the pointing device stirs, and looks
+    // now and then all the same: a program may warp the pointer.
+    QSocketNotifier* pointer_input_ = nullptr;
+    QTimer* rest_look_ = nullptr;
+    bool resting_ = false;
+    int still_ticks_ = 0;
+    QPoint last_pointer_{-1, -1};
 };

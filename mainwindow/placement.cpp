@@ -18,6 +18,12 @@ namespace {
 // The window manager answers a move within this time; a move seen later
 // is the user's.
 constexpr qint64 answer_time_ms = 500;
+// How often a window just mapped or placed after a drag is looked at, and
+// how long the window manager has to put it where it was asked before it
+// is asked again.
+constexpr int settling_check_ms = 20;
+constexpr qint64 settling_time_ms = 500;
+constexpr int most_put_backs = 2;
 
 int nearest_inside(int value, int low, int length, int extent)
 {
@@ -37,6 +43,9 @@ QPoint start_position(int left, int top, QSize outer, QRect screen)
 WindowPlacement::WindowPlacement(QWidget& window) : QObject(&window), window_(window)
 {
     clock_.start();
+    settling_timer_ = new QTimer(this);
+    settling_timer_->setInterval(settling_check_ms);
+    connect(settling_timer_, &QTimer::timeout, this, &WindowPlacement::check_settling);
     window_.installEventFilter(this);
     if (on_x11())
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -75,6 +84,7 @@ void WindowPlacement::move_to(QPoint position)
         if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
             frame = platform::frame_extents(static_cast<std::uintptr_t>(window_.winId()), x11->connection());
         const QPoint client = position + QPoint(frame.left, frame.top);
+        client_at_ = client;
         window_.setFixedSize(outer_width - frame.left - frame.right, outer_height - frame.top - frame.bottom);
         window_.move(client);
         // Asked for even where the window seems to be there already.
@@ -82,6 +92,29 @@ void WindowPlacement::move_to(QPoint position)
         return;
     }
     move_frame(position);
+}
+
+void WindowPlacement::move_after_drag(QPoint position)
+{
+    move_to(position);
+    if (!on_x11() || !frame_known_)
+        return;
+    ask_past_the_toolkit(position);
+    // A manager that has just ended a drag may let the requests pass for
+    // seconds (xfwm4 after the pointer rested at the screen's edge); a
+    // window mapped anew it places where it is asked.
+    start_settling();
+    map_again_if_refused_ = true;
+}
+
+// The window system and the window manager asked directly: the toolkit
+// sends nothing where it believes the window stands already.
+void WindowPlacement::ask_past_the_toolkit(QPoint position)
+{
+    const QMargins frame = frame_margins();
+    const auto id = static_cast<std::uintptr_t>(window_.winId());
+    platform::place_window(id, position.x() + frame.left(), position.y() + frame.top());
+    platform::ask_manager_to_place_frame(id, position.x(), position.y());
 }
 
 // On X11 the client's place is asked for, the frame's corner worked out
@@ -95,7 +128,8 @@ void WindowPlacement::move_frame(QPoint position)
         return;
     }
     const QMargins frame = frame_margins();
-    window_.windowHandle()->setPosition(position + QPoint(frame.left(), frame.top()));
+    client_at_ = position + QPoint(frame.left(), frame.top());
+    window_.windowHandle()->setPosition(client_at_);
 }
 
 QMargins WindowPlacement::frame_margins() const
@@ -129,8 +163,10 @@ void WindowPlacement::keep_outer_size()
 // move by the window manager only when the manager reports it.
 QPoint WindowPlacement::position() const
 {
+    if (!window_.isVisible())
+        return logical_position_;
     int x = 0, y = 0;
-    if (window_.isVisible() && on_x11() && platform::frame_position(static_cast<std::uintptr_t>(window_.winId()), x, y))
+    if (on_x11() && platform::frame_position(static_cast<std::uintptr_t>(window_.winId()), x, y))
         return {x, y};
     return window_.frameGeometry().topLeft();
 }
@@ -159,6 +195,7 @@ void WindowPlacement::put_back()
     restoring_ = false;
     const QMargins frame = frame_margins();
     const QPoint client = restore_to_ + QPoint(frame.left(), frame.top());
+    client_at_ = client;
     logical_position_ = restore_to_;
     remember_request(restore_to_);
     platform::place_window(static_cast<std::uintptr_t>(window_.winId()), client.x(), client.y());
@@ -170,7 +207,10 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Move: on_moved(event->spontaneous()); break;
         case QEvent::Resize: keep_outer_size(); break;
-        case QEvent::Show: keep_outer_size(); break;
+        case QEvent::Show:
+            keep_outer_size();
+            start_settling();
+            break;
         // The first paint follows the mapping, when the real frame is known.
         case QEvent::Paint:
             if (!frame_known_)
@@ -198,25 +238,40 @@ void WindowPlacement::on_frame_announced()
 {
     const platform::FrameExtents frame = platform::frame_extents(static_cast<std::uintptr_t>(window_.winId()), nullptr);
     announced_frame_ = QMargins(frame.left, frame.top, frame.right, frame.bottom);
+    const bool first = !frame_announced_;
     frame_announced_ = true;
     if (!window_.isVisible())
         return;
     keep_outer_size();
-    if (frame_known_ && position() != logical_position_)
+    // The frame is put back where it belongs when it is the first one, when
+    // the window is still being put in place, or when the client stayed
+    // where it was put and the frame changed around it (a manager also
+    // announces its frame again when the focus changes).  A client that
+    // moved was dragged there, and the move is the user's, whether or not
+    // the program has heard of it yet.
+    const QPoint shifted = position();
+    const bool frame_changed_alone = shifted + QPoint(frame.left, frame.top) == client_at_;
+    if (frame_known_ && shifted != logical_position_ && (first || settling_ || frame_changed_alone)) {
+        // The report of the shifted frame is no move of the user's.
+        remember_request(shifted);
         move_to(logical_position_);
+    }
 }
 
 void WindowPlacement::on_moved(bool from_window_system)
 {
     // The frame may have just become known.
     keep_outer_size();
-    // Qt's own report of a move the program asked for.
-    if (!window_.isVisible() || !from_window_system)
+    // Qt's own report of a move the program asked for, or a place the
+    // window manager passes through while it maps the window.
+    if (!window_.isVisible() || !from_window_system || settling_)
         return;
     const QPoint now = position();
     if (is_own_move(now))
         return;
     logical_position_ = now;
+    const QMargins frame = frame_margins();
+    client_at_ = now + QPoint(frame.left(), frame.top());
     emit moved_by_user(now);
 }
 
@@ -257,4 +312,76 @@ void WindowPlacement::on_state_changed()
         QTimer::singleShot(0, this, &WindowPlacement::bring_to_front);
     else if (!minimised && restoring_)
         put_back();
+}
+
+void WindowPlacement::show_again()
+{
+    move_to(logical_position_);
+    // The window manager is told not to focus the window (user time 0, and
+    // no input until it stands), and Qt not to activate it.
+    QWindow* handle = window_.windowHandle();
+    window_.setAttribute(Qt::WA_ShowWithoutActivating);
+    handle->setProperty("_q_showWithoutActivating", true);
+    handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    window_.show();
+    window_.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    handle->setProperty("_q_showWithoutActivating", false);
+    focus_held_back_ = true;
+}
+
+// Withdrawn and shown again where it was asked to be, keeping the keyboard
+// it had: the user has just let go of it.
+void WindowPlacement::map_again()
+{
+    const bool active = window_.isActiveWindow();
+    window_.hide();
+    move_to(logical_position_);
+    window_.show();
+    if (active)
+        window_.activateWindow();
+}
+
+// Window managers map a window by their own rules first (openbox reports a
+// passing place, some take the program's place only when asked again), and
+// some let a request pass right after a drag of their own: until the frame
+// stands where it was asked, no report of a place counts as the user's, and
+// a manager slow to put it there is asked again.
+void WindowPlacement::start_settling()
+{
+    map_again_if_refused_ = false;
+    settling_ = true;
+    settling_since_ = clock_.elapsed();
+    put_backs_ = 0;
+    settling_timer_->start();
+}
+
+void WindowPlacement::check_settling()
+{
+    int x = 0, y = 0;
+    const bool told = on_x11() && platform::frame_position(static_cast<std::uintptr_t>(window_.winId()), x, y);
+    // A manager that frames the window late has not put it in place before
+    // it announces the frame.
+    const bool in_place = !told || (frame_announced_ && QPoint(x, y) == logical_position_);
+    const bool overdue = clock_.elapsed() - settling_since_ >= settling_time_ms;
+    if (!in_place && overdue && map_again_if_refused_) {
+        map_again();
+        return;
+    }
+    if (!in_place && overdue && put_backs_ < most_put_backs) {
+        ++put_backs_;
+        settling_since_ = clock_.elapsed();
+        move_to(logical_position_);
+        if (on_x11() && frame_known_)
+            ask_past_the_toolkit(logical_position_);
+        return;
+    }
+    if (!in_place && !overdue)
+        return;
+    settling_timer_->stop();
+    settling_ = false;
+    // A click into the window may focus it again.
+    if (focus_held_back_ && window_.windowHandle())
+        window_.windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    focus_held_back_ = false;
+    emit stands_in_place();
 }

@@ -13,6 +13,7 @@
 #include <QSize>
 #include <vector>
 
+class QTimer;
 class QWidget;
 
 // The start-up position: (left, top), or the top-left corner of the screen
@@ -54,8 +55,23 @@ public:
     // its own, even when the window seems to be there already, so the
     // window manager never places the window by its own rules instead.
     void move_to(QPoint position);
+    QWidget& window() const { return window_; }
+    // move_to, asked of the window manager a second way too: right after a
+    // drag of its own a manager may let a plain request pass.
+    void move_after_drag(QPoint position);
     // Restored, raised and activated on the desktop the user is on.
     void bring_to_front();
+
+    // The window is withdrawn and something else stands in for it at
+    // `position`: the place a slide goes on from and the one saved.
+    void stand_in_at(QPoint position) { logical_position_ = position; }
+    // Shows the withdrawn window again at its position, without taking the
+    // keyboard from the window the user types in; stands_in_place follows.
+    void show_again();
+    // Whether the window manager is still putting the window where it was
+    // asked, just mapped or just placed after a drag: what it reports then
+    // is no move of the user's.
+    bool settling() const { return settling_; }
 
     // Qt's primary screen, asked afresh: a monitor may have been unplugged.
     static QRect primary_screen();
@@ -67,6 +83,9 @@ signals:
     // The window moved, and not because the program moved it: the user
     // dragged it, or another program moved it.
     void moved_by_user(QPoint position);
+    // The window, just shown, stands where it was asked to, or the window
+    // manager would not put it there in time.
+    void stands_in_place();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,9 +102,16 @@ private:
     void on_state_changed();
     void restore();
     void put_back();
+    void ask_past_the_toolkit(QPoint position);
+    void map_again();
+    void start_settling();
+    void check_settling();
 
     QWidget& window_;
     QPoint logical_position_;
+    // Where the client (the window inside the frame) was last put, by the
+    // program or by the user.
+    QPoint client_at_;
     bool frame_known_ = false;
     bool restoring_ = false;
     QPoint restore_to_;
@@ -101,4 +127,14 @@ private:
     };
     std::vector<Request> requests_;
     QElapsedTimer clock_;
+    // From the window's mapping, or a placing after a drag, until its frame
+    // stands where it was asked.
+    bool settling_ = false;
+    qint64 settling_since_ = 0;
+    int put_backs_ = 0;
+    // A manager that refuses the place asked for after its drag is made to
+    // take it by a new mapping.
+    bool map_again_if_refused_ = false;
+    bool focus_held_back_ = false;
+    QTimer* settling_timer_ = nullptr;
 };

@@ -25,12 +25,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto start_deadline = std::chrono::seconds(20);
 
-// Starts `argv` with `environment` added; it ends with this process.
+// Starts `argv` with `environment` added, in a process group of its own
+// with what it starts (a session bus, say); it ends with this process.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int keep_fd = -1)
 {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
+    setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (const auto& e : environment)
         putenv(strdup(e.c_str()));
@@ -48,21 +50,23 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 }
 
 // fluxbox can hang in its own SIGTERM handler: what has not ended a moment
-// after SIGTERM is killed.
+// after SIGTERM is killed.  What it started goes with it (dbus-run-session
+// leaves its bus running).
 void end(pid_t& pid)
 {
     if (pid <= 0)
         return;
-    kill(pid, SIGTERM);
+    kill(-pid, SIGTERM);
     const auto deadline = Clock::now() + std::chrono::seconds(2);
     while (waitpid(pid, nullptr, WNOHANG) == 0) {
         if (Clock::now() >= deadline) {
-            kill(pid, SIGKILL);
+            kill(-pid, SIGKILL);
             waitpid(pid, nullptr, 0);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    kill(-pid, SIGKILL);
     pid = -1;
 }
 
@@ -122,6 +126,29 @@ void write_fluxbox_settings(const std::string& home)
             "session.screen0.opaqueMove: true\n";
 }
 
+// icewm without its taskbar, which would take the bottom of the screen.
+void write_icewm_settings(const std::string& home)
+{
+    for (const std::string& folder : {home + "/.icewm", home + "/icewm"}) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/preferences") << "ShowTaskBar=0\n";
+    }
+}
+
+// How each manager is started on a display of its own: mutter and xfwm4
+// (whose settings service it starts) need a session bus, and the GNOME ones
+// no session manager.
+std::vector<std::string> manager_command(const std::string& window_manager)
+{
+    if (window_manager == "mutter")
+        return {"dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"};
+    if (window_manager == "xfwm4")
+        return {"dbus-run-session", "--", "xfwm4", "--replace"};
+    if (window_manager == "metacity")
+        return {"metacity", "--replace", "--sm-disable"};
+    return {window_manager};
+}
+
 }  // namespace
 
 VirtualDisplay::~VirtualDisplay()
@@ -165,7 +192,12 @@ std::string VirtualDisplay::start(int width, int height, const std::string& wind
     home_ = home;
     if (window_manager == "fluxbox")
         write_fluxbox_settings(home_);
-    manager_ = spawn({window_manager}, {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_, "XDG_CACHE_HOME=" + home_});
+    if (window_manager == "icewm")
+        write_icewm_settings(home_);
+    // No accessibility bus for the GTK managers: it would outlive them.
+    manager_ =
+        spawn(manager_command(window_manager), {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_, "XDG_CACHE_HOME=" + home_,
+                                                "XDG_RUNTIME_DIR=" + home_, "NO_AT_BRIDGE=1", "GTK_A11Y=none"});
     while (Clock::now() < deadline) {
         if (manager_runs())
             return {};

@@ -20,7 +20,8 @@ public:
     ~VirtualDisplay();
 
     // Starts Xvfb with one screen of `width` x `height`, then
-    // `window_manager` ("openbox" or "fluxbox"), and waits until the
+    // `window_manager` (openbox, fluxbox, metacity, mutter, xfwm4 or
+    // icewm), and waits until the
     // manager runs.  Sets DISPLAY for this process and the programs it
     // starts.  Returns an empty text, or what went wrong.  fluxbox keeps
     // one workspace, no toolbar and no edge snapping, and moves windows

@@ -1,12 +1,13 @@
-// Edge docking on a real X server, under fluxbox, which puts a window where
-// it is asked to even partly off the screen: the window is dragged by its
-// caption with xdotool, and its frame is read back with xwininfo.  Run with
-// VELKIN_TEST_WM=openbox, whose windows keep a part on the screen, it checks
-// that the slides end all the same.
+// Edge docking on a real X server, under the window manager VELKIN_TEST_WM
+// names (fluxbox when none): the same steps under every manager, each of
+// which keeps windows on the screen and handles drags by rules of its own.
+// The window is dragged by its caption with xdotool, and what shows of it,
+// its frame or the picture that stands in for it, is read with xwininfo.
 #include <QCursor>
 #include <QTimer>
 #include <QtTest>
 #include <cstdlib>
+#include <optional>
 
 #include "mainwindow/docking.h"
 #include "platform/platform.h"
@@ -22,13 +23,28 @@ namespace {
 constexpr int screen_width = 1280;
 constexpr int screen_height = 1024;
 constexpr int deadline_ms = 10000;
+// A manager may hold a window back at an edge while it is dragged: a step of
+// the drag is waited for only so long.
+constexpr int step_deadline_ms = 2000;
 // Where the pointer goes to be away from a window at the left or top edge,
 // from one at the right edge, and from one at the bottom.
 const QPoint away_from_left(700, 600);
 const QPoint away_from_right(300, 600);
 const QPoint away_from_bottom(700, 200);
 
-QRect frame_of(QWidget* w) { return testing::frame_by_xwininfo(id_of(w)); }
+EdgeDocking* docking_of(QWidget* w) { return w->findChild<EdgeDocking*>(); }
+
+// What shows of the window: its frame while it is mapped, else the picture
+// that stands in for it; an empty rectangle when neither shows.
+QRect frame_of(QWidget* w)
+{
+    if (testing::is_viewable(id_of(w)))
+        return testing::frame_by_xwininfo(id_of(w));
+    QWidget* picture = docking_of(w)->picture();
+    if (picture && testing::is_viewable(id_of(picture)))
+        return testing::frame_by_xwininfo(id_of(picture));
+    return {};
+}
 
 void xdotool(const QStringList& arguments) { testing::run_tool("xdotool", arguments); }
 
@@ -52,60 +68,79 @@ bool frame_comes_to(QWidget* w, QPoint corner, QRect& seen)
         QVERIFY2(frame_comes_to((w), (corner), seen_), qPrintable(frame_text(seen_)));                                 \
     } while (false)
 
-// Drags the window by its caption as a user does: presses on the caption,
-// moves the pointer in steps, waiting each time until the window is where
-// the window manager puts it or where the program brings it back to, and
-// lets go.  Without the program the frame would come to `corner`.
-void drag_frame_to(QWidget* w, QPoint corner)
+// Presses on the caption and nudges the pointer towards `way`: the point
+// the window manager then holds the window by, or nothing when it does not
+// move the window, the button let go again.  A manager starts the move once
+// the pointer has left a dead zone of a few pixels around the press, and
+// holds the window by the press or by the first motion out of it: two
+// nudges of unlike lengths tell which, even from a manager that is a motion
+// behind.
+std::optional<QPoint> take_hold(QWidget* w, QPoint start, QPoint way)
 {
-    const QPoint start = frame_of(w).topLeft();
     const QPoint press = start + QPoint(100, 10);
     pointer_to(press);
     xdotool({"mousedown", "1"});
-    // fluxbox starts the move once the pointer has left a dead zone of a few
-    // pixels around the press, and holds the window by the press or by the
-    // first motion out of it: two nudges tell which.
-    const QPoint way = corner - start;
     const QPoint nudge =
         std::abs(way.x()) >= std::abs(way.y()) ? QPoint(way.x() < 0 ? -8 : 8, 0) : QPoint(0, way.y() < 0 ? -8 : 8);
+    const QPoint further = nudge * 5 / 2;
     pointer_to(press + nudge);
-    pointer_to(press + 2 * nudge);
-    QPoint grab = press;
+    pointer_to(press + further);
+    std::optional<QPoint> grab;
     const bool moving = QTest::qWaitFor(
         [&] {
             const QPoint at = frame_of(w).topLeft();
             for (const QPoint held_by : {press, press + nudge})
-                if (at == start + press + 2 * nudge - held_by) {
+                if (at == start + press + further - held_by)
                     grab = held_by;
-                    return true;
-                }
-            return false;
+            return grab.has_value();
         },
-        deadline_ms);
+        step_deadline_ms);
     if (!moving)
+        xdotool({"mouseup", "1"});
+    return grab;
+}
+
+// Drags the window by its caption as a user does: takes hold of it, moves
+// the pointer in steps, waiting each time until the window is where the
+// window manager puts it or where the program brings it back to, and lets
+// go.  Without the program the frame would come to `corner`.  A manager
+// may miss a press (mutter, while it takes in the window's new hints): the
+// press is made once more.
+void drag_frame_to(QWidget* w, QPoint corner)
+{
+    const QPoint start = frame_of(w).topLeft();
+    const QPoint way = corner - start;
+    std::optional<QPoint> held = take_hold(w, start, way);
+    if (!held)
+        held = take_hold(w, start, way);
+    if (!held) {
         qWarning("the window manager did not start moving the window");
+        xdotool({"mousedown", "1"});
+    }
+    const QPoint grab = held.value_or(start + QPoint(100, 10));
     constexpr int steps = 4;
     for (int step = 1; step <= steps; ++step) {
         const QPoint dragged = start + way * step / steps;
         const QPoint inside = clamp_to_screen(dragged, {328, 560}, WindowPlacement::primary_screen());
         pointer_to(grab + dragged - start);
+        QPoint at;
         const bool followed = QTest::qWaitFor(
             [&] {
-                const QPoint at = frame_of(w).topLeft();
+                at = frame_of(w).topLeft();
                 return at == dragged || at == inside;
             },
-            deadline_ms);
+            step_deadline_ms);
         if (!followed)
-            qWarning("the window did not follow the pointer to %d,%d", dragged.x(), dragged.y());
+            qWarning("the window did not follow the pointer to %d,%d: it is at %d,%d", dragged.x(), dragged.y(), at.x(),
+                     at.y());
     }
     xdotool({"mouseup", "1"});
 }
 
-EdgeDocking* docking_of(QWidget* w) { return w->findChild<EdgeDocking*>(); }
-
 bool is_polling(QWidget* w)
 {
-    return child<QTimer>(w, "Timer1")->isActive() || child<QTimer>(w, "Timer_formhide")->isActive();
+    return child<QTimer>(w, "Timer1")->isActive() || child<QTimer>(w, "Timer_formhide")->isActive() ||
+           docking_of(w)->resting();
 }
 
 // The main window, opened at `position`, framed by the window manager and
@@ -115,13 +150,18 @@ std::unique_ptr<TFRM_Date> open_at(WindowFixture& f, QPoint position)
     f.write_settings_file(position_settings(position));
     auto w = f.open_window(QDate(2024, 2, 10));
     QRect seen;
-    const bool settled = QTest::qWaitFor(
-        [&] {
-            bool framed = false;
-            seen = testing::frame_by_xwininfo(id_of(w.get()), &framed);
-            return framed && seen == QRect(position, QSize(328, 560));
-        },
-        deadline_ms);
+    const WindowPlacement* placement = w->findChild<WindowPlacement*>();
+    const auto stands = [&] {
+        bool framed = false;
+        seen = testing::frame_by_xwininfo(id_of(w.get()), &framed);
+        return framed && seen == QRect(position, QSize(328, 560)) && testing::is_viewable(id_of(w.get())) &&
+               !placement->settling();
+    };
+    // Active before the drag, as a window is that the user has just looked
+    // at: metacity, which frames an active window differently, may undo a
+    // drag during which the frame changed.
+    const bool settled = QTest::qWaitFor(stands, deadline_ms) && (w->activateWindow(), true) &&
+                         QTest::qWaitForWindowActive(w.get(), deadline_ms) && QTest::qWaitFor(stands, deadline_ms);
     if (!settled)
         qWarning("the window opened at %s", qPrintable(frame_text(seen)));
     return w;
@@ -132,12 +172,7 @@ std::unique_ptr<TFRM_Date> open_at(WindowFixture& f, QPoint position)
 class TestDockingX11 : public QObject {
     Q_OBJECT
 
-public:
-    // The window manager puts windows exactly where they are asked to be.
-    bool exact_manager = true;
-
 private slots:
-    void init();
     void initTestCase();
     void a_move_past_the_left_edge_docks_there();
     void the_top_left_corner_slides_out_upwards();
@@ -145,17 +180,9 @@ private slots:
     void the_window_cannot_be_dragged_off_below();
     void closing_while_slid_out_saves_the_position_data();
     void closing_while_slid_out_saves_the_position();
-    void slides_end_under_a_manager_that_keeps_windows_on_the_screen();
+    void slid_out_the_window_rests_until_the_pointer_comes();
     void the_pointer_read_follows_every_move();
 };
-
-void TestDockingX11::init()
-{
-    const bool for_keeping_manager =
-        QLatin1String(QTest::currentTestFunction()) == "slides_end_under_a_manager_that_keeps_windows_on_the_screen";
-    if (for_keeping_manager == exact_manager)
-        QSKIP("for the other kind of window manager");
-}
 
 namespace {
 
@@ -204,13 +231,15 @@ void TestDockingX11::a_move_past_the_left_edge_docks_there()
 
     drag_frame_to(w.get(), {-80, 150});
     VERIFY_FRAME_AT(w.get(), QPoint(0, 150));
-    QCOMPARE(docking_of(w.get())->dock_edges(), int(edge_left));
+    QTRY_COMPARE_WITH_TIMEOUT(docking_of(w.get())->dock_edges(), int(edge_left), deadline_ms);
 
     pointer_to(away_from_left);
     VERIFY_FRAME_AT(w.get(), QPoint(-324, 150));
+    QVERIFY(!testing::is_viewable(id_of(w.get())));
 
     pointer_to({2, 400});
     VERIFY_FRAME_AT(w.get(), QPoint(0, 150));
+    QTRY_VERIFY_WITH_TIMEOUT(!testing::is_viewable(id_of(docking_of(w.get())->picture())), deadline_ms);
 
     drag_frame_to(w.get(), {400, 300});
     VERIFY_FRAME_AT(w.get(), QPoint(400, 300));
@@ -228,7 +257,7 @@ void TestDockingX11::the_top_left_corner_slides_out_upwards()
     // The pointer cannot leave the screen: the caption goes up to its top.
     drag_frame_to(w.get(), {-60, -8});
     VERIFY_FRAME_AT(w.get(), QPoint(0, 0));
-    QCOMPARE(docking_of(w.get())->dock_edges(), edge_left | edge_top);
+    QTRY_COMPARE_WITH_TIMEOUT(docking_of(w.get())->dock_edges(), edge_left | edge_top, deadline_ms);
 
     pointer_to(away_from_left);
     VERIFY_FRAME_AT(w.get(), QPoint(0, 4 - 560));
@@ -243,7 +272,7 @@ void TestDockingX11::slid_out_at_the_right_edge_of_1280_pixels()
     auto w = open_at(f, {700, 200});
     drag_frame_to(w.get(), {1000, 200});
     VERIFY_FRAME_AT(w.get(), QPoint(screen_width - 328, 200));
-    QCOMPARE(docking_of(w.get())->dock_edges(), int(edge_right));
+    QTRY_COMPARE_WITH_TIMEOUT(docking_of(w.get())->dock_edges(), int(edge_right), deadline_ms);
 
     pointer_to(away_from_right);
     VERIFY_FRAME_AT(w.get(), QPoint(1276, 200));
@@ -258,7 +287,7 @@ void TestDockingX11::the_window_cannot_be_dragged_off_below()
     auto w = open_at(f, {300, 200});
     drag_frame_to(w.get(), {300, 520});
     VERIFY_FRAME_AT(w.get(), QPoint(300, screen_height - 560));
-    QCOMPARE(docking_of(w.get())->dock_edges(), int(edge_bottom));
+    QTRY_COMPARE_WITH_TIMEOUT(docking_of(w.get())->dock_edges(), int(edge_bottom), deadline_ms);
     pointer_to(away_from_bottom);
     VERIFY_FRAME_AT(w.get(), QPoint(300, screen_height - 4));
 }
@@ -300,10 +329,10 @@ void TestDockingX11::closing_while_slid_out_saves_the_position()
     QVERIFY(f.messages.isEmpty());
 }
 
-// openbox keeps a tenth of a window on the screen: the slide out at the
-// left stops short of -324, and must end there all the same, at rest and
-// ready to slide back in.
-void TestDockingX11::slides_end_under_a_manager_that_keeps_windows_on_the_screen()
+// Slid out, the window stays where the slide ended and the poll waits for
+// the pointer, which brings it back in from the strip and, sent away,
+// out to the same place.  A slide in leaves the keyboard where it was.
+void TestDockingX11::slid_out_the_window_rests_until_the_pointer_comes()
 {
     WindowFixture f;
     auto w = open_at(f, {200, 150});
@@ -311,29 +340,34 @@ void TestDockingX11::slides_end_under_a_manager_that_keeps_windows_on_the_screen
     VERIFY_FRAME_AT(w.get(), QPoint(0, 150));
     QTRY_COMPARE_WITH_TIMEOUT(docking_of(w.get())->dock_edges(), int(edge_left), deadline_ms);
 
+    QWidget typing;
+    typing.setWindowTitle(QStringLiteral("typing"));
+    typing.setGeometry(600, 300, 200, 100);
+    typing.show();
+    typing.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&typing, deadline_ms));
+
     pointer_to(away_from_left);
-    // Out as far as the manager lets it, and its slide over: the poll runs.
-    QTRY_VERIFY_WITH_TIMEOUT(frame_of(w.get()).x() < -200 && child<QTimer>(w.get(), "Timer1")->isActive(), deadline_ms);
-    const QRect out = frame_of(w.get());
-    QVERIFY2(out.x() >= -324, qPrintable(frame_text(out)));
+    VERIFY_FRAME_AT(w.get(), QPoint(-324, 150));
+    QTRY_VERIFY_WITH_TIMEOUT(docking_of(w.get())->resting(), deadline_ms);
     for (int look = 0; look < 20; ++look) {
-        QCoreApplication::processEvents();
-        QCOMPARE(frame_of(w.get()), out);
+        QTest::qWait(20);
+        QCOMPARE(frame_of(w.get()), QRect(-324, 150, 328, 560));
     }
-    QCOMPARE(docking_of(w.get())->dock_edges(), int(edge_left));
     QCOMPARE(docking_of(w.get())->slide_direction(), int(out_left));
 
     pointer_to({2, 400});
     VERIFY_FRAME_AT(w.get(), QPoint(0, 150));
+    QTRY_VERIFY_WITH_TIMEOUT(!testing::is_viewable(id_of(docking_of(w.get())->picture())), deadline_ms);
+    QCOMPARE(QApplication::activeWindow(), &typing);
     pointer_to(away_from_left);
-    QTRY_COMPARE_WITH_TIMEOUT(frame_of(w.get()), out, deadline_ms);
+    VERIFY_FRAME_AT(w.get(), QPoint(-324, 150));
 }
 
 int main(int argc, char** argv)
 {
     const QByteArray manager = qEnvironmentVariableIsSet("VELKIN_TEST_WM") ? qgetenv("VELKIN_TEST_WM") : "fluxbox";
     TestDockingX11 test;
-    test.exact_manager = manager == "fluxbox";
     return exec_on_virtual_display(test, argc, argv, {screen_width, screen_height}, manager.toStdString());
 }
 
