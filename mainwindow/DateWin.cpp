@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QTimer>
 
@@ -45,6 +46,8 @@ TFRM_Date::TFRM_Date(StartOptions options, QWidget* parent) : QWidget(parent), u
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("FRM_Date"));
+    // The desktop links the window and its notifications to the menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELKIN_APP_ID));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     session = new Session(
@@ -67,16 +70,21 @@ TFRM_Date::~TFRM_Date()
 }
 
 // The reminder windows go to the desktop's notifications too while the
-// settings ask for it, with the program's icon beside it.
+// settings ask for it, with the program's icon: the icon theme's for an
+// installed copy, the picture beside the program for a portable one.
 void TFRM_Date::apply_desktop_notify()
 {
     if (app_settings.desktop_notify != "1") {
         uikit::set_desktop_notifier(nullptr);
         return;
     }
-    const QFileInfo icon(QString::fromStdString(program_folder()) + QStringLiteral("velkin.png"));
-    uikit::set_desktop_notifier(
-        uikit::session_bus_notifier(QStringLiteral("Velkin"), icon.exists() ? icon.absoluteFilePath() : QString()));
+    const QFileInfo beside(QString::fromStdString(program_folder()) + QStringLiteral("velkin.png"));
+    QString icon;
+    if (is_installed_copy())
+        icon = QStringLiteral(VELKIN_APP_ID);
+    else if (beside.exists())
+        icon = beside.absoluteFilePath();
+    uikit::set_desktop_notifier(uikit::session_bus_notifier(QStringLiteral("Velkin"), icon));
 }
 
 void TFRM_Date::apply_fonts_and_colours()
@@ -225,7 +233,12 @@ void TFRM_Date::N10Click()
     redraw_month(sel.shown());
 }
 
-void TFRM_Date::N_findClick() { search::show_search(*this); }
+// The day list is written first, so a task just typed is found too.
+void TFRM_Date::N_findClick()
+{
+    if (savedata2fx_schedule())
+        search::show_search(*this);
+}
 
 // The copy holds the task list on show as it stands.
 void TFRM_Date::N_backupClick()
@@ -239,8 +252,7 @@ void TFRM_Date::N_restoreClick()
 {
     if (!savedata2fx_schedule() || !backup::restore_from_backup(this))
         return;
-    redraw_month(sel.shown());
-    load_day_pages();
+    show_data_anew();
 }
 
 // The day list is written first, so the export holds it and the import
@@ -255,6 +267,14 @@ void TFRM_Date::N_ics_importClick()
 {
     if (!savedata2fx_schedule() || !exchange::show_import_calendar(this))
         return;
+    show_data_anew();
+}
+
+// After the data file changed under the main window: the anniversaries'
+// marks, the month and the day's pages from what it holds now.
+void TFRM_Date::show_data_anew()
+{
+    reload_anniversaries();
     redraw_month(sel.shown());
     task_page->load_schedule(sel.sel_daykey);
     uikit::report_errors([this] { note_page->load_selected_day(); });

@@ -124,6 +124,7 @@ private:
     void show_date(QDate date);
     bool savedata2fx_schedule();
     void load_day_pages();
+    void show_data_anew();
     void Timer_taskhintTimer();
     void save_settings_file();
     void open_options(int page, QWidget* owner);

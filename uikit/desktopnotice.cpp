@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -28,8 +29,10 @@ public:
             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
         constexpr int server_default_timeout = -1;
-        call << app_name_ << 0u << icon_path_ << summary << body << QStringList() << QVariantMap()
-             << server_default_timeout;
+        QVariantMap hints;
+        if (!QGuiApplication::desktopFileName().isEmpty())
+            hints.insert(QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName());
+        call << app_name_ << 0u << icon_path_ << summary << body << QStringList() << hints << server_default_timeout;
         call.setAutoStartService(false);
         bus.asyncCall(call);
     }

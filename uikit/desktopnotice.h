@@ -17,8 +17,9 @@ public:
 };
 
 // The notification service of the session bus, for the program named
-// `app_name` with the icon at `icon_path` (empty for none).
-std::unique_ptr<DesktopNotifier> session_bus_notifier(const QString& app_name, const QString& icon_path);
+// `app_name` with the icon `icon` (a file, a name of the icon theme, or
+// empty for none), naming the desktop entry where the program has one.
+std::unique_ptr<DesktopNotifier> session_bus_notifier(const QString& app_name, const QString& icon);
 
 // The notifier the reminder windows use; null switches the notices off.
 void set_desktop_notifier(std::unique_ptr<DesktopNotifier> notifier);

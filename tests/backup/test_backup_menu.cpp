@@ -65,13 +65,15 @@ private slots:
     }
 
     // A copy made from the menu and restored after the day was emptied
-    // brings the day back on screen; a foreign file is refused and named.
+    // brings the day and the anniversaries' marks back on screen; a foreign
+    // file is refused and named.
     void backup_then_restore_from_the_menu()
     {
         WindowFixture fixture;
         {
             auto db = fixture.prepared_data_file();
             daydata::replace_tasks(*db, "20240210", {{"A", "进行中", "写周报"}, {"B", "已完成", "拜年"}});
+            daydata::replace_anniversaries(*db, {{"2024-02-14", "03", "开启", "结婚纪念日", "0"}});
         }
         auto window = fixture.open_window(QDate(2024, 2, 10));
         const QString copy = fixture.file("mine.db");
@@ -81,6 +83,7 @@ private slots:
         QVERIFY(fixture.messages.last().contains(QDir::toNativeSeparators(copy)));
 
         daydata::replace_tasks(*app_database, "20240210", {});
+        daydata::replace_anniversaries(*app_database, {});
         const QString foreign = fixture.file("foreign.db");
         TSQLiteDatabase(foreign.toStdString()).execute("CREATE TABLE foo (x)");
         backup::set_file_choice_hook([&](bool, const QString&) { return foreign; });
@@ -98,6 +101,7 @@ private slots:
         QCOMPARE(daydata::load_tasks(*app_database, "20240210").size(), std::size_t(2));
         QVERIFY(shown_cells(window.get()).contains("写周报"));
         QVERIFY(shown_cells(window.get()).contains("拜年"));
+        QVERIFY(mark_shown(window.get(), "anniversary", 14));
     }
 };
 

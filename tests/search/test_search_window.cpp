@@ -14,6 +14,7 @@
 #include "search/resultformat.h"
 #include "search/searchwindow.h"
 #include "storage/daydata.h"
+#include "tasks/taskflags.h"
 #include "uikit/modal.h"
 
 namespace {
@@ -88,11 +89,14 @@ private slots:
         QCOMPARE(search::highlighted(search::excerpt(text, wanted), wanted), html);
     }
 
-    // "查找…" stands right above "纪念日提醒", and Ctrl+F opens the window.
+    // "查找…" stands right above "纪念日提醒", and Ctrl+F opens the window
+    // once the list on show is written back, so that the search sees it.
     void menu_item_and_shortcut()
     {
         WindowFixture fixture;
         auto window = fixture.open_window(QDate(2024, 2, 10));
+        daydata::replace_tasks(*app_database, "20240210", {{"A", "进行中", "not on show"}});
+        tasks::schedule_changed = true;
         const QStringList texts = menu_texts(child<QMenu>(window.get(), "pm_menu"));
         QCOMPARE(texts.indexOf("查找…") + 1, texts.indexOf("纪念日提醒"));
         QString opened;
@@ -106,6 +110,8 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(opened, QStringLiteral("查找"));
         QCOMPARE(unnamed, QStringList());
+        QVERIFY(!tasks::schedule_changed);
+        QVERIFY(daydata::load_tasks(*app_database, "20240210").empty());
     }
 
     // Enter goes to the first row's day, a note's on the note page; the

@@ -23,6 +23,7 @@ struct Received {
     QString icon;
     QString summary;
     QString body;
+    QString desktop_entry;
 };
 
 // What a notification daemon offers: Notify, which here records the call,
@@ -37,9 +38,9 @@ public:
 
 public slots:
     uint Notify(const QString& app_name, uint, const QString& icon, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int)
+                const QStringList&, const QVariantMap& hints, int)
     {
-        received << Received{app_name, icon, summary, body};
+        received << Received{app_name, icon, summary, body, hints.value(QStringLiteral("desktop-entry")).toString()};
         if (refuse)
             sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not now"));
         return uint(received.size());
@@ -85,6 +86,7 @@ private slots:
         QVERIFY(fake.isConnected());
         QVERIFY(fake.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake_,
                                     QDBusConnection::ExportAllSlots));
+        QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Test"));
         uikit::set_message_box_hook([this](const uikit::MessageBoxRequest& r) {
             messages_ << r.text;
             return QMessageBox::Ok;
@@ -153,6 +155,7 @@ void TestDesktopNotice::the_window_reaches_the_service()
         QCOMPARE(r.icon, QStringLiteral("/x/velkin.png"));
         QCOMPARE(r.summary, QStringLiteral("纪念日提醒"));
         QCOMPARE(r.body, text);
+        QCOMPARE(r.desktop_entry, QStringLiteral("org.example.Test"));
     }
     QVERIFY(messages_.isEmpty());
 }
