@@ -93,6 +93,10 @@ bool is_backup_name(const std::string& name)
 void write_backup(TSQLiteDatabase& db, const std::string& target, const CopyProgress& progress)
 {
     const char* what = "无法写入备份文件";
+    // Renamed over the file in use, the copy would take its place under the
+    // open connection.
+    if (const char* in_use = sqlite3_db_filename(db.handle(), "main"); in_use && same_file(target, in_use))
+        failed(what, target, "它就是正在使用的数据文件");
     std::error_code ec;
     const fs::path folder = fs::path(target).parent_path();
     if (!folder.empty())
@@ -134,7 +138,7 @@ void check_backup(const std::string& path)
         failed(what, path, fs::exists(fs::path(path), ec) ? "不是一个文件" : "文件不存在");
     try {
         TSQLiteDatabase copy(path, TSQLiteDatabase::OpenMode::ReadOnly);
-        check_data_file(copy, path);
+        check_data_file(copy, path, true);
         const std::string verdict = copy.query("PRAGMA quick_check").field_text(0);
         if (verdict != "ok")
             failed(what, path, "文件已损坏（" + verdict + "）");
@@ -163,8 +167,13 @@ void restore_backup(TSQLiteDatabase& db, const std::string& source, const std::s
     const int rc = copy_database(db.handle(), copy.handle(), {}, -1);
     if (rc != SQLITE_OK)
         failed(what, source, copy_error(rc, db.handle()));
-    if (!daysearch::has_search_index(db))
-        daysearch::build_search_index(db);
+    // The data is in place: a file that cannot take the index now (a full
+    // disk) is used without it, as at start-up.
+    try {
+        if (!daysearch::has_search_index(db))
+            daysearch::build_search_index(db);
+    } catch (const ESQLiteException&) {
+    }
 }
 
 // A file without a task, a note or an anniversary (the first start) has

@@ -60,6 +60,18 @@ const std::vector<RequiredTable>& required_tables()
     return tables;
 }
 
+// What a file must hold besides to replace the data file: the version row's
+// table, and the row ids the search index follows.
+const std::vector<RequiredTable>& whole_schema_tables()
+{
+    static const std::vector<RequiredTable> tables{
+        {"vk_config", {"Code", "Name"}},
+        {"vk_schedule", {"ID"}},
+        {"vk_note", {"ID"}},
+    };
+    return tables;
+}
+
 // A table, or a view in its place, that the program can read.
 bool readable(TSQLiteDatabase& db, const char* name)
 {
@@ -84,14 +96,17 @@ std::vector<std::string> column_names(TSQLiteDatabase& db, const char* table)
 
 }  // namespace
 
-void check_data_file(TSQLiteDatabase& db, const std::string& path)
+void check_data_file(TSQLiteDatabase& db, const std::string& path, bool whole_schema)
 {
     sqlite3_busy_timeout(db.handle(), locked_file_wait_ms);
     try {
         // The first read of the schema finds a file that is no database, a
         // truncated one, and a lock that outlasts the wait.
         db.query("SELECT name FROM sqlite_master");
-        for (const RequiredTable& table : required_tables()) {
+        std::vector<RequiredTable> tables = required_tables();
+        if (whole_schema)
+            tables.insert(tables.end(), whole_schema_tables().begin(), whole_schema_tables().end());
+        for (const RequiredTable& table : tables) {
             if (!readable(db, table.name))
                 unusable(path, std::string("not a Velkin data file: the table ") + table.name + " is missing");
             const std::vector<std::string> present = column_names(db, table.name);

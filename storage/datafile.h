@@ -32,8 +32,10 @@ TSQLiteDatabase& open_app_database();
 void open_data_file(const daysearch::IndexProgress& progress = {});
 
 // What is wrong with the file behind `db`, raised as the open error naming
-// `path`; nothing when it is a data file of the program.  Only reads.
-void check_data_file(TSQLiteDatabase& db, const std::string& path);
+// `path`; nothing when it is a data file of the program.  `whole_schema`
+// asks for every table and column the program made (a copy that is to
+// replace the data file), not only those it reads and writes.  Only reads.
+void check_data_file(TSQLiteDatabase& db, const std::string& path, bool whole_schema = false);
 
 // Builds a complete new data file at `path` with the program's schema and
 // version row, with the search index (format version 2).  Used by open_data_file; exposed for tools and tests.

@@ -145,6 +145,8 @@ private slots:
                                                        << "the table vk_schedule is missing";
         QTest::newRow("a data file without a column") << "no column"
                                                       << "has no column sNote";
+        QTest::newRow("a data file without its version row's table") << "no vk_config"
+                                                                     << "the table vk_config is missing";
         QTest::newRow("cut short") << "truncated"
                                    << "";
         QTest::newRow("vanished") << "missing"
@@ -174,6 +176,9 @@ private slots:
             TSQLiteDatabase copy(path);
             daysearch::drop_search_index(copy);
             copy.execute("ALTER TABLE vk_note DROP COLUMN sNote");
+        } else if (kind == "no vk_config") {
+            datacopy::write_backup(db(), path);
+            TSQLiteDatabase(path).execute("DROP TABLE vk_config");
         } else if (kind == "truncated") {
             datacopy::write_backup(db(), path);
             fs::resize_file(path, fs::file_size(path) / 2);
@@ -253,19 +258,32 @@ private slots:
         QCOMPARE(backup_names(), std::vector<std::string>{"velkin-20240211-080000.db"});
     }
 
-    // A folder that cannot hold the copy is named, and nothing is left.
+    // A place that cannot take the copy is named, and nothing is left there
+    // or changed in the data file, which goes on taking writes.
+    void unwritable_place_is_named_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("a file where the folder should be") << "in the way";
+        QTest::newRow("the data file itself") << "itself";
+    }
     void unwritable_place_is_named()
     {
+        QFETCH(QString, place);
+        store_a_year();
         std::ofstream(folder_.file("not_a_folder")) << "x";
-        const std::string target = folder_.file("not_a_folder") + "/velkin-20240210-101010.db";
+        const bool itself = place == "itself";
+        const std::string named = itself ? data_file_path() : folder_.file("not_a_folder");
+        const std::string target = itself ? named : named + "/velkin-20240210-101010.db";
+        const std::string bytes_before = file_bytes(data_file_path());
         try {
             datacopy::write_backup(db(), target);
             QFAIL("no error");
         } catch (const std::runtime_error& e) {
-            QVERIFY2(QString::fromUtf8(e.what()).contains(QString::fromStdString(folder_.file("not_a_folder"))),
-                     e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QString::fromStdString(named)), e.what());
         }
-        QVERIFY(!fs::exists(target));
+        QCOMPARE(fs::exists(target), itself);
+        QVERIFY(file_bytes(data_file_path()) == bytes_before);
+        daydata::replace_note(db(), "20240210", "still written");
     }
 };
 
