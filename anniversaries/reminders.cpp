@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "storage/datafile.h"
+#include "storage/sqlite.h"
 #include "storage/daydata.h"
 #include "uikit/errors.h"
 #include "uikit/hintmessage.h"
@@ -135,7 +136,13 @@ void Reminders::announce_yearly(const std::vector<Entry>& list, QDate day)
             continue;
         shown.insert(key);
         shown_yearly_.insert(key);
-        uikit::report_errors([&] { daydata::record_shown_reminder(*app_database, record, forget_before); });
+        // A file that cannot take the record (one made read-only) only
+        // forgets it: this run still shows each reminder once, a later one
+        // shows it again.
+        try {
+            daydata::record_shown_reminder(*app_database, record, forget_before);
+        } catch (const ESQLiteException&) {
+        }
         show_datehintmess(yearly_text(r));
     }
 }

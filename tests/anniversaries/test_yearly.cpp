@@ -272,6 +272,9 @@ void TestYearly::a_file_without_the_reminders_table_gets_it()
     QVERIFY(app_database->has_table("vk_jnr_shown"));
     QCOMPARE(start_on(QDate(2026, 8, 27)).size(), 1);
     QVERIFY(start_on(QDate(2026, 8, 27)).isEmpty());
+    // A file that takes no writes: the reminder shows all the same.
+    app_database->execute("PRAGMA query_only = ON");
+    QCOMPARE(start_on(QDate(2027, 8, 13)).size(), 1);
     QVERIFY(messages_.isEmpty());
 }
 
