@@ -10,6 +10,7 @@
 #include "notes/noteops.h"
 #include "storage/settings.h"
 #include "ui_frm_noteedit.h"
+#include "uikit/messagebox.h"
 #include "uikit/modal.h"
 #include "uikit/notefont.h"
 #include "uikit/style.h"
@@ -101,15 +102,19 @@ void NoteEditor::Button3Click()
     apply_note_font(ui->Memo1, app_settings);
 }
 
-// Escape would throw away what was typed: it does nothing here.  The
-// system's close command still cancels.
+// Escape closes as "取消" does; what was typed is thrown away only when
+// the user says so.
 void NoteEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
+    if (!event->matches(QKeySequence::Cancel)) {
+        QDialog::keyPressEvent(event);
         return;
     }
-    QDialog::keyPressEvent(event);
+    event->accept();
+    const bool changed = memo_text(ui->Memo1) != memo_text(note_memo_);
+    if (!changed || uikit::message_box(this, QStringLiteral("记事已修改，放弃修改并关闭吗？"), {},
+                                       QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        reject();
 }
 
 int show_noteedit(const QString& date_text, const QString& title_text, QPlainTextEdit* note_memo, QWidget* owner)

@@ -16,6 +16,7 @@
 #include "notes/noteedit.h"
 #include "notes/noteops.h"
 #include "storage/settings.h"
+#include "uikit/messagebox.h"
 #include "uikit/modal.h"
 
 namespace {
@@ -256,10 +257,18 @@ private slots:
         }
     }
 
+    // Escape closes as "取消" does, after asking when something was typed;
+    // the answer "否" keeps the editor open with the text.
     void keys_escape_enter_and_ctrl_enter()
     {
         QPlainTextEdit note_memo;
-        bool stayed_open = false;
+        note_memo.setPlainText(QStringLiteral("kept"));
+        QStringList asked;
+        uikit::set_message_box_hook([&](const uikit::MessageBoxRequest& r) {
+            asked << r.text;
+            return asked.size() < 3 ? QMessageBox::No : QMessageBox::Yes;
+        });
+        bool stayed_open = false, closed = false;
         int result = open_editor(note_memo, [&](QDialog& editor) {
             QPlainTextEdit* text = text_of(&editor);
             QTest::keyClicks(text, QStringLiteral("ab"));
@@ -270,10 +279,24 @@ private slots:
             // Enter on a button that has the focus presses nothing.
             button(&editor, "Button2")->setFocus();
             QTest::keyClick(button(&editor, "Button2"), Qt::Key_Return);
-            stayed_open = editor.isVisible() && editor.result() == 0;
+            stayed_open = editor.isVisible() && editor.result() == 0 && text->toPlainText().contains("ab\nc");
+            QTest::keyClick(text, Qt::Key_Escape);
+            closed = !editor.isVisible();
         });
-        QVERIFY(stayed_open);
+        QVERIFY(stayed_open && closed);
+        QCOMPARE(asked.size(), 3);
         QCOMPARE(result, 0);
+        QCOMPARE(note_memo.toPlainText(), QStringLiteral("kept"));
+        // Nothing typed: Escape closes at once.
+        closed = false;
+        result = open_editor(note_memo, [&](QDialog& editor) {
+            QTest::keyClick(text_of(&editor), Qt::Key_Escape);
+            closed = !editor.isVisible();
+        });
+        QVERIFY(closed);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(result, 0);
+        uikit::set_message_box_hook({});
 
         for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
             note_memo.clear();
