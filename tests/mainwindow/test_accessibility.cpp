@@ -84,6 +84,8 @@ private slots:
         QTest::newRow("options") << trigger("N5") << "选项设置";
         QTest::newRow("anniversaries") << trigger("N10") << "纪念日提醒";
         QTest::newRow("about") << trigger("N8") << "关于";
+        QTest::newRow("search") << trigger("N_find") << "查找";
+        QTest::newRow("calendar export") << trigger("N_ics_export") << "导出日历";
     }
     void every_modal_window()
     {
