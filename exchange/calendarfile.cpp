@@ -1,5 +1,8 @@
 #include "exchange/calendarfile.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -245,6 +248,28 @@ exchangerows::DayRange days_of(const std::vector<std::pair<DatedTask, std::strin
     return range;
 }
 
+// The lines of a note, as the memo separates them.
+std::vector<std::string_view> lines_of(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = text.find("\r\n", from);
+        lines.push_back(text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+        if (end == std::string_view::npos)
+            return lines;
+        from = end + 2;
+    }
+}
+
+// Whether the day's note holds the imported text already: all its lines, in
+// a row, as an earlier import added them.  A note that only mentions the
+// text in a line of its own is another note.
+bool holds_lines(std::string_view note, std::string_view text)
+{
+    const std::vector<std::string_view> held = lines_of(note), wanted = lines_of(text);
+    return std::search(held.begin(), held.end(), wanted.begin(), wanted.end()) != held.end();
+}
+
 }  // namespace
 
 ImportReport import_calendar(TSQLiteDatabase& db, const std::string& path)
@@ -294,7 +319,7 @@ ImportReport import_calendar(TSQLiteDatabase& db, const std::string& path)
     std::map<std::string, std::string> changed_notes;
     for (auto& [note, what] : notes) {
         auto found = day_notes.find(note.daykey);
-        if (found != day_notes.end() && found->second.find(note.text) != std::string::npos) {
+        if (found != day_notes.end() && holds_lines(found->second, note.text)) {
             report.skipped.push_back({what, "这一天的记事里已有这段文字"});
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "calendar/annual.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <ctime>
@@ -115,6 +116,19 @@ std::string trimmed(const std::string& s)
     while (end > first && is_blank_byte(s[end - 1]))
         --end;
     return s.substr(first, end - first);
+}
+
+// The first line of `text` (lines ended by line feeds) that is not blank;
+// empty when there is none.
+std::string first_filled_line(const std::string& text)
+{
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        if (std::string line = text.substr(from, end - from); !trimmed(line).empty())
+            return line;
+        from = end + 1;
+    }
+    return {};
 }
 
 void add_common(ical::Component& c, const std::string& uid, icaltimetype stamp)
@@ -319,11 +333,13 @@ ical::Component task_component(const DatedTask& t, const std::string& uid, icalt
     c.add(ical::owned(icalproperty_new_due(to_ical(*day))));
     c.add(ical::owned(
         icalproperty_new_status(t.task.state == task_done ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION)));
-    if (t.task.state != task_done && t.task.state != task_open)
+    if (t.task.state != task_done && t.task.state != task_open && !t.task.state.empty())
         c.add_x("X-VELKIN-STATE", t.task.state);
     if (const std::string words = category_words(t.task.category); !words.empty())
         c.add(ical::owned(icalproperty_new_categories(words.c_str())));
-    c.add_x("X-VELKIN-CATEGORY", t.task.category);
+    // A property without a value is no iCalendar: an empty category is left out.
+    if (!t.task.category.empty())
+        c.add_x("X-VELKIN-CATEGORY", t.task.category);
     if (const int priority = category_priority(t.task.category))
         c.add(ical::owned(icalproperty_new_priority(priority)));
     return c;
@@ -338,7 +354,9 @@ ical::Component note_component(const DatedNote& n, const std::string& uid, icalt
     ical::Component c(ICAL_VJOURNAL_COMPONENT);
     add_common(c, uid, stamp);
     c.add(ical::owned(icalproperty_new_dtstart(to_ical(*day))));
-    c.add(ical::owned(icalproperty_new_summary(text.substr(0, text.find('\n')).c_str())));
+    // The first line that holds something: a property may not be empty.
+    if (const std::string summary = first_filled_line(text); !summary.empty())
+        c.add(ical::owned(icalproperty_new_summary(summary.c_str())));
     c.add(ical::owned(icalproperty_new_description(text.c_str())));
     return c;
 }

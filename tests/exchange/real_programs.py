@@ -114,7 +114,15 @@ def radicale_takes_every_item(home, items):
                 check(False, "PUT %s refused: %d %s" % (uid, e.code, e.read()[:300]))
         with send(collection, "GET") as answer:
             stored = icalendar.Calendar.from_ical(answer.read())
-            check(len(stored.subcomponents) >= len(items), "radicale holds fewer items than were put")
+        # Every item is on the server, on its day.
+        held = {str(c["UID"]): c for c in stored.walk() if c.name in ("VTODO", "VJOURNAL", "VEVENT")}
+        for component in items:
+            uid = str(component["UID"])
+            check(uid in held, "radicale does not hold %s" % uid)
+            for day in ("DUE", "DTSTART"):
+                if uid in held and day in component:
+                    check(day in held[uid] and held[uid].decoded(day) == component.decoded(day),
+                          "%s of %s changed on the server" % (day, uid))
     finally:
         server.terminate()
         try:

@@ -362,6 +362,28 @@ private slots:
         const exchange::ImportReport again = import_calendar(*db, folder.file("in.ics"));
         QVERIFY(again.imported.empty());
         QVERIFY(notes(*db) == (std::vector<DatedNote>{{"20240105", "旧的\r\n新的\r\n第二行"}}));
+        // A note that only mentions the text within a line is another note.
+        fill(*db, {{}, {{"20240106", "明天开会准备材料"}}, {}});
+        write_text(folder.file("in.ics"),
+                   calendar("BEGIN:VJOURNAL\r\nUID:k\r\nDTSTART;VALUE=DATE:20240106\r\nDESCRIPTION:开会\r\n"
+                            "END:VJOURNAL\r\n"));
+        QCOMPARE(import_calendar(*db, folder.file("in.ics")).imported.size(), std::size_t(1));
+        QVERIFY(notes(*db).back() == (DatedNote{"20240106", "明天开会准备材料\r\n开会"}));
+    }
+
+    // Rows that other writers leave in a data file, without a category or a
+    // state, or a note whose first line is blank, are exported as items
+    // that read back: none is lost.
+    void rows_of_other_writers_come_back()
+    {
+        fill(*db, {{{"20240210", {"", "", "无类别"}}}, {{"20240210", " \r\n第二行"}}, {}});
+        const std::string ics = folder.file("out.ics");
+        export_calendar(*db, ics);
+        auto copy = new_data_file("copy.db");
+        const exchange::ImportReport report = import_calendar(*copy, ics);
+        QCOMPARE(report.skipped.size(), std::size_t(0));
+        QCOMPARE(content_of(*copy).tasks.size(), std::size_t(1));
+        QVERIFY(content_of(*copy).notes == (std::vector<DatedNote>{{"20240210", "第二行"}}));
     }
 
     void tool_exit_codes_data()
