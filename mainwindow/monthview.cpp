@@ -253,6 +253,7 @@ void MonthView::redraw_month(QDate date)
             snapshot->commit();
     } catch (...) {
     }
+    clear_undrawn_cells();
     show_drawn_cells(date);
 }
 
@@ -287,10 +288,25 @@ void MonthView::redraw_header(QDate date)
     ui.Label_china->setText(text(DateCn::year_stem(cn) + DateCn::year_branch_animal(cn)));
 }
 
+// The texts' colours, where each day's drawing starts from.  The cells keep
+// what they show until the drawing is done: a cell drawn again is changed
+// once, not hidden and shown.
 void MonthView::reset_cells()
 {
     drawn.fill(false);
     for (int i = 0; i < cell_count; ++i) {
+        set_text_colour(day_labels[i], weekend_column(i) ? colour::red : colour::black);
+        set_text_colour(lunar_labels[i], weekend_column(i) ? colour::red : text_colour(ui.Cnday));
+    }
+}
+
+// The cells no day was drawn in, before the first and after the last, or
+// after a failure, are emptied.
+void MonthView::clear_undrawn_cells()
+{
+    for (int i = 0; i < cell_count; ++i) {
+        if (drawn[i])
+            continue;
         day_labels[i]->hide();
         lunar_labels[i]->hide();
         task_marks[i]->hide();
@@ -299,8 +315,6 @@ void MonthView::reset_cells()
         anniversary_marks[i]->hide();
         day_labels[i]->setToolTip(QString());
         lunar_labels[i]->setToolTip(QString());
-        set_text_colour(day_labels[i], weekend_column(i) ? colour::red : colour::black);
-        set_text_colour(lunar_labels[i], weekend_column(i) ? colour::red : text_colour(ui.Cnday));
     }
 }
 

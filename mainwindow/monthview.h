@@ -69,6 +69,7 @@ private:
     void apply_fonts_and_colours();
     void redraw_header(QDate date);
     void reset_cells();
+    void clear_undrawn_cells();
     void draw_day(int cell, int day, QDate date);
     QString draw_holiday(int cell, QDate date);
     // What the cell of `cell_date` tells a screen reader; `caption` is the

@@ -18,6 +18,10 @@ QFont program_font() { return pixel_font("微软雅黑", 12); }
 
 void set_text_colour(QWidget* widget, const QColor& colour)
 {
+    // Setting a palette costs a round of events: the month's redraw sets
+    // the same colours again and again.
+    if (widget->testAttribute(Qt::WA_SetPalette) && widget->palette().color(QPalette::WindowText) == colour)
+        return;
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
