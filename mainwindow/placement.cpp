@@ -163,8 +163,16 @@ void WindowPlacement::keep_outer_size()
 // move by the window manager only when the manager reports it.
 QPoint WindowPlacement::position() const
 {
-    if (!window_.isVisible())
+    // Hidden, or still being put in place: what the window system reports
+    // then is a passing place (the frame a manager builds around a window
+    // it maps), and the place asked for is the window's.
+    if (!window_.isVisible() || settling_)
         return logical_position_;
+    return reported_position();
+}
+
+QPoint WindowPlacement::reported_position() const
+{
     int x = 0, y = 0;
     if (on_x11() && platform::frame_position(static_cast<std::uintptr_t>(window_.winId()), x, y))
         return {x, y};
@@ -249,7 +257,7 @@ void WindowPlacement::on_frame_announced()
     // announces its frame again when the focus changes).  A client that
     // moved was dragged there, and the move is the user's, whether or not
     // the program has heard of it yet.
-    const QPoint shifted = position();
+    const QPoint shifted = reported_position();
     const bool frame_changed_alone = shifted + QPoint(frame.left, frame.top) == client_at_;
     if (frame_known_ && shifted != logical_position_ && (first || settling_ || frame_changed_alone)) {
         // The report of the shifted frame is no move of the user's.

@@ -39,7 +39,8 @@ public:
     void place_at_start(int left, int top);
     // Keeps the outer size at 328 x 560, frame included.
     void keep_outer_size();
-    // The position the shutdown save stores: where the frame is.
+    // The position the shutdown save stores: where the frame is, or where
+    // it was asked to be while it is hidden or being put in place.
     QPoint position() const;
     // The frame on the screen as the window system last reported it, and
     // whether `point` lies on the window's own caption or border.  Cheap:
@@ -103,6 +104,8 @@ private:
     void restore();
     void put_back();
     void ask_past_the_toolkit(QPoint position);
+    // Where the window system says the frame is, whatever the moment.
+    QPoint reported_position() const;
     void map_again();
     void start_settling();
     void check_settling();

@@ -24,8 +24,10 @@ constexpr int screen_width = 1280;
 constexpr int screen_height = 1024;
 constexpr int deadline_ms = 10000;
 // A manager may hold a window back at an edge while it is dragged: a step of
-// the drag is waited for only so long.
+// the drag is waited for only so long.  A press it has missed is made again
+// after a while longer: a manager slowed down by a busy machine takes time.
 constexpr int step_deadline_ms = 2000;
+constexpr int hold_deadline_ms = 5000;
 // Where the pointer goes to be away from a window at the left or top edge,
 // from one at the right edge, and from one at the bottom.
 const QPoint away_from_left(700, 600);
@@ -94,7 +96,7 @@ std::optional<QPoint> take_hold(QWidget* w, QPoint start, QPoint way)
                     grab = held_by;
             return grab.has_value();
         },
-        step_deadline_ms);
+        hold_deadline_ms);
     if (!moving)
         xdotool({"mouseup", "1"});
     return grab;
