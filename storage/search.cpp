@@ -1,7 +1,10 @@
 #include "storage/search.h"
 
 #include <algorithm>
+#include <future>
+#include <numeric>
 #include <sqlite3.h>
+#include <thread>
 
 namespace daysearch {
 
@@ -12,44 +15,43 @@ using daydata::DayTable;
 // What differs between the two searched tables.
 struct Searched {
     DayTable table;
+    const char* name;
+    const char* text_column;
+    const char* columns;  // a Hit's fields
     const char* list_by_index;  // ?1 the match expression, ?2 the limit
     const char* count_by_index;
-    const char* list_by_scan;  // ?1 the LIKE pattern, ?2 the limit
-    const char* count_by_scan;
-    const char* list_by_instr;  // ?1 the text itself, ?2 the limit
-    const char* count_by_instr;
 };
 
 constexpr Searched tasks_searched{
     DayTable::Tasks,
+    "vk_schedule",
+    "sItem",
+    "sDate, lb, sState, sItem",
     "SELECT s.sDate, s.lb, s.sState, s.sItem FROM vk_schedule_fts f JOIN vk_schedule s ON s.ID = f.rowid "
     "WHERE vk_schedule_fts MATCH ?1 ORDER BY s.sDate DESC, s.ID LIMIT ?2",
     "SELECT count(*) FROM vk_schedule_fts WHERE vk_schedule_fts MATCH ?1",
-    "SELECT sDate, lb, sState, sItem FROM vk_schedule WHERE sItem LIKE ?1 ESCAPE '\\' "
-    "ORDER BY sDate DESC, ID LIMIT ?2",
-    "SELECT count(*) FROM vk_schedule WHERE sItem LIKE ?1 ESCAPE '\\'",
-    "SELECT sDate, lb, sState, sItem FROM vk_schedule WHERE instr(sItem, ?1) ORDER BY sDate DESC, ID LIMIT ?2",
-    "SELECT count(*) FROM vk_schedule WHERE instr(sItem, ?1)",
 };
 
 constexpr Searched notes_searched{
     DayTable::Notes,
+    "vk_note",
+    "sNote",
+    "sDate, '', '', sNote",
     "SELECT s.sDate, '', '', s.sNote FROM vk_note_fts f JOIN vk_note s ON s.ID = f.rowid "
     "WHERE vk_note_fts MATCH ?1 ORDER BY s.sDate DESC, s.ID LIMIT ?2",
     "SELECT count(*) FROM vk_note_fts WHERE vk_note_fts MATCH ?1",
-    "SELECT sDate, '', '', sNote FROM vk_note WHERE sNote LIKE ?1 ESCAPE '\\' ORDER BY sDate DESC, ID LIMIT ?2",
-    "SELECT count(*) FROM vk_note WHERE sNote LIKE ?1 ESCAPE '\\'",
-    "SELECT sDate, '', '', sNote FROM vk_note WHERE instr(sNote, ?1) ORDER BY sDate DESC, ID LIMIT ?2",
-    "SELECT count(*) FROM vk_note WHERE instr(sNote, ?1)",
 };
+
+// Each of min() and max() alone in its query: SQLite then reads one end of
+// the table, where the two together in one query read every row.
+std::string id_range_sql(const char* table)
+{
+    return std::string("SELECT coalesce((SELECT min(ID) FROM ") + table + ") - 1, 0), coalesce((SELECT max(ID) FROM " +
+           table + "), 0)";
+}
 
 // The trigram index matches runs of three characters or more.
 constexpr std::size_t shortest_indexed_text = 3;
-
-// Beyond this many matches, sorting them all by day costs more than walking
-// the day index from the newest day until the list is full, which a text
-// found on so many rows fills quickly.
-constexpr std::int64_t most_matches_to_sort = 5000;
 
 std::string trim_blanks(const std::string& text)
 {
@@ -85,15 +87,33 @@ std::string like_pattern(const std::string& text)
     return pattern + "%";
 }
 
-std::int64_t count(TSQLiteDatabase& db, const char* sql, const std::string& value)
+bool has_latin_letter(const std::string& text)
 {
-    return std::stoll(db.query(sql, {value}).field_text(0));
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
 }
 
-std::vector<Hit> list(TSQLiteDatabase& db, const Searched& searched, const char* sql, const std::string& value,
-                      int limit)
+// How the scan matches a row (?1): a text without Latin letters has no case
+// to ignore, and is found by a plain comparison of bytes, faster than LIKE.
+struct Scan {
+    std::string condition;
+    std::string value;
+};
+Scan scan_for(const Searched& searched, const std::string& text)
 {
-    TSQLiteTable t = db.query(sql, {value, std::int64_t{limit}});
+    const std::string column = searched.text_column;
+    if (has_latin_letter(text))
+        return {column + " LIKE ?1 ESCAPE '\\'", like_pattern(text)};
+    return {"instr(" + column + ", ?1)", text};
+}
+
+std::int64_t count(TSQLiteDatabase& db, const std::string& sql, const SqlParams& params)
+{
+    return std::stoll(db.query(sql, params).field_text(0));
+}
+
+std::vector<Hit> list(TSQLiteDatabase& db, const Searched& searched, const std::string& sql, const SqlParams& params)
+{
+    TSQLiteTable t = db.query(sql, params);
     std::vector<Hit> hits;
     hits.reserve(static_cast<std::size_t>(t.row_count()));
     for (; !t.at_end(); t.next())
@@ -101,45 +121,120 @@ std::vector<Hit> list(TSQLiteDatabase& db, const Searched& searched, const char*
     return hits;
 }
 
-bool has_latin_letter(const std::string& text)
+// IDs after `after` up to `last`.
+struct IdRange {
+    std::int64_t after = 0;
+    std::int64_t last = 0;
+    std::int64_t size() const { return last - after; }
+};
+
+IdRange id_range(TSQLiteDatabase& db, const Searched& searched)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+    const TSQLiteTable range = db.query(id_range_sql(searched.name));
+    return {std::stoll(range.field_text(0)), std::stoll(range.field_text(1))};
 }
 
-// The scan: a text without Latin letters has no case to ignore, and is
-// found by a plain comparison of bytes, faster than LIKE.
-struct Scan {
-    const char* list;
-    const char* count;
-    std::string value;
-};
-Scan scan_for(const Searched& searched, const std::string& text)
+std::vector<IdRange> parts_of(IdRange all, const Scanning& scanning)
 {
-    if (has_latin_letter(text))
-        return {searched.list_by_scan, searched.count_by_scan, like_pattern(text)};
-    return {searched.list_by_instr, searched.count_by_instr, text};
+    const std::int64_t parts = std::clamp(all.size() / std::max<std::int64_t>(1, scanning.rows_per_part),
+                                          std::int64_t{1}, std::int64_t{std::max(1, scanning.parts)});
+    const std::int64_t size = (all.size() + parts - 1) / parts;
+    std::vector<IdRange> ranges;
+    for (std::int64_t from = all.after; from < all.last || ranges.empty(); from += size)
+        ranges.push_back({from, std::min(all.last, from + size)});
+    return ranges;
+}
+
+// A scan reads every row of the table, and a million rows take one core
+// longer than a search may: a large table is read in parts, one per core,
+// each but the first on a read-only connection of its own, which sees what
+// the program's connection sees, since the program writes nothing in
+// between.  A part whose connection fails is read on the program's own.
+template <typename Read>
+auto read_in_parts(TSQLiteDatabase& db, IdRange all, const Scanning& scanning, const Read& read)
+{
+    using Result = decltype(read(db, all));
+    const std::vector<IdRange> parts = parts_of(all, scanning);
+    const char* name = sqlite3_db_filename(db.handle(), "main");
+    const std::string file = name ? name : "";  // empty for a file in memory
+    if (parts.size() == 1 || file.empty())
+        return std::vector<Result>{read(db, all)};
+    std::vector<std::future<Result>> others;
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        others.push_back(std::async(std::launch::async, [&file, &read, part = parts[i]] {
+            TSQLiteDatabase reader(file, TSQLiteDatabase::OpenMode::ReadOnly);
+            return read(reader, part);
+        }));
+    std::vector<Result> results{read(db, parts.front())};
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        try {
+            results.push_back(others[i - 1].get());
+        } catch (const ESQLiteException&) {
+            results.push_back(read(db, parts[i]));
+        }
+    }
+    return results;
+}
+
+std::int64_t count_by_scan(TSQLiteDatabase& db, const Searched& searched, const Scan& scan, IdRange all,
+                           const Scanning& scanning)
+{
+    const std::string sql =
+        std::string("SELECT count(*) FROM ") + searched.name + " WHERE ID > ?2 AND ID <= ?3 AND " + scan.condition;
+    const std::vector<std::int64_t> counts =
+        read_in_parts(db, all, scanning, [&](TSQLiteDatabase& reader, IdRange part) {
+            return count(reader, sql, {scan.value, part.after, part.last});
+        });
+    return std::accumulate(counts.begin(), counts.end(), std::int64_t{0});
+}
+
+std::vector<Hit> list_by_walk(TSQLiteDatabase& db, const Searched& searched, const Scan& scan, int limit)
+{
+    const std::string sql = std::string("SELECT ") + searched.columns + " FROM " + searched.name + " WHERE " +
+                            scan.condition + " ORDER BY sDate DESC, ID LIMIT ?2";
+    return list(db, searched, sql, {scan.value, std::int64_t{limit}});
+}
+
+// Each part's newest rows, merged.  The unary plus keeps SQLite from walking
+// the day index instead of reading the table in order.  Parts follow one
+// another in ID order, so a stable merge keeps a day's rows in list order.
+std::vector<Hit> list_by_sorting(TSQLiteDatabase& db, const Searched& searched, const Scan& scan, IdRange all,
+                                 int limit, const Scanning& scanning)
+{
+    const std::string sql = std::string("SELECT ") + searched.columns + " FROM " + searched.name +
+                            " WHERE ID > ?3 AND ID <= ?4 AND " + scan.condition + " ORDER BY +sDate DESC, ID LIMIT ?2";
+    const std::vector<std::vector<Hit>> parts =
+        read_in_parts(db, all, scanning, [&](TSQLiteDatabase& reader, IdRange range) {
+            return list(reader, searched, sql, {scan.value, std::int64_t{limit}, range.after, range.last});
+        });
+    std::vector<Hit> hits;
+    for (const std::vector<Hit>& part : parts)
+        hits.insert(hits.end(), part.begin(), part.end());
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.daykey > b.daykey; });
+    if (hits.size() > static_cast<std::size_t>(limit))
+        hits.resize(static_cast<std::size_t>(limit));
+    return hits;
 }
 
 // One table's newest `limit` rows holding the text, and how many hold it.
-Found find_in(TSQLiteDatabase& db, const Searched& searched, const std::string& text, bool indexed, int limit)
+Found find_in(TSQLiteDatabase& db, const Searched& searched, const std::string& text, bool indexed, int limit,
+              const Scanning& scanning)
 {
     Found found;
     const Scan scan = scan_for(searched, text);
-    if (indexed) {
-        const std::string match = phrase(text);
-        found.total = count(db, searched.count_by_index, match);
-        found.hits = found.total <= most_matches_to_sort ? list(db, searched, searched.list_by_index, match, limit)
-                                                         : list(db, searched, scan.list, scan.value, limit);
+    const IdRange all = id_range(db, searched);
+    const std::string match = phrase(text);
+    found.total =
+        indexed ? count(db, searched.count_by_index, {match}) : count_by_scan(db, searched, scan, all, scanning);
+    if (found.total == 0)
         return found;
-    }
-    // One more than asked tells whether counting is needed at all.
-    found.hits = list(db, searched, scan.list, scan.value, limit + 1);
-    if (found.hits.size() > static_cast<std::size_t>(limit)) {
-        found.hits.resize(static_cast<std::size_t>(limit));
-        found.total = count(db, scan.count, scan.value);
-    } else {
-        found.total = static_cast<std::int64_t>(found.hits.size());
-    }
+    // Walking passes about this many rows to find `limit` matches.
+    if (all.size() / found.total * limit <= scanning.rows_to_walk)
+        found.hits = list_by_walk(db, searched, scan, limit);
+    else if (indexed)
+        found.hits = list(db, searched, searched.list_by_index, {match, std::int64_t{limit}});
+    else
+        found.hits = list_by_sorting(db, searched, scan, all, limit, scanning);
     return found;
 }
 
@@ -174,14 +269,13 @@ constexpr const char* index_schema[] = {
 constexpr std::int64_t rows_per_step = 50000;
 
 struct Filled {
-    const char* id_range;  // the IDs from just below the first to the last
+    const char* table;
     const char* fill;  // ?1 < ID <= ?2
 };
 constexpr Filled filled_tables[] = {
-    {"SELECT coalesce(min(ID) - 1, 0), coalesce(max(ID), 0) FROM vk_schedule",
+    {"vk_schedule",
      "INSERT INTO vk_schedule_fts(rowid, sItem) SELECT ID, sItem FROM vk_schedule WHERE ID > ?1 AND ID <= ?2"},
-    {"SELECT coalesce(min(ID) - 1, 0), coalesce(max(ID), 0) FROM vk_note",
-     "INSERT INTO vk_note_fts(rowid, sNote) SELECT ID, sNote FROM vk_note WHERE ID > ?1 AND ID <= ?2"},
+    {"vk_note", "INSERT INTO vk_note_fts(rowid, sNote) SELECT ID, sNote FROM vk_note WHERE ID > ?1 AND ID <= ?2"},
 };
 
 std::int64_t number(TSQLiteDatabase& db, const char* sql) { return std::stoll(db.query(sql).field_text(0)); }
@@ -192,6 +286,8 @@ void set_format_version(TSQLiteDatabase& db, int version)
 }
 
 }  // namespace
+
+int Scanning::default_parts() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
 std::size_t character_count(const std::string& text)
 {
@@ -206,7 +302,7 @@ bool has_search_index(TSQLiteDatabase& db)
                .field_text(0) == "2";
 }
 
-Found find(TSQLiteDatabase& db, const std::string& text, int limit)
+Found find(TSQLiteDatabase& db, const std::string& text, int limit, const Scanning& scanning)
 {
     const std::string wanted = trim_blanks(text);
     if (wanted.empty() || limit <= 0)
@@ -214,8 +310,8 @@ Found find(TSQLiteDatabase& db, const std::string& text, int limit)
     const bool indexed = character_count(wanted) >= shortest_indexed_text && has_search_index(db);
     // One read transaction: the counts and the lists see the same rows.
     SqlTransaction snapshot(db);
-    Found tasks = find_in(db, tasks_searched, wanted, indexed, limit);
-    Found notes = find_in(db, notes_searched, wanted, indexed, limit);
+    Found tasks = find_in(db, tasks_searched, wanted, indexed, limit, scanning);
+    Found notes = find_in(db, notes_searched, wanted, indexed, limit, scanning);
     snapshot.commit();
 
     Found found;
@@ -237,7 +333,7 @@ void build_search_index(TSQLiteDatabase& db, const IndexProgress& progress)
     if (progress)
         progress(done, total);
     for (const Filled& table : filled_tables) {
-        const TSQLiteTable range = db.query(table.id_range);
+        const TSQLiteTable range = db.query(id_range_sql(table.table));
         const std::int64_t last = std::stoll(range.field_text(1));
         for (std::int64_t from = std::stoll(range.field_text(0)); from < last; from += rows_per_step) {
             db.execute(table.fill, {from, from + rows_per_step});

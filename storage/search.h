@@ -33,9 +33,22 @@ struct Found {
 
 inline constexpr int max_hits = 500;
 
+// How a search reads a large table.  A scan is shared among threads: into
+// at most `parts` parts (one per core, up to four), of at least
+// `rows_per_part` rows.  The newest matches are listed by walking the day
+// index from the newest day, a lookup per row passed, while that passes
+// no more than `rows_to_walk` rows (matches are dense); otherwise by reading
+// the table in order and sorting the matches.
+struct Scanning {
+    int parts = default_parts();
+    std::int64_t rows_per_part = 100000;
+    std::int64_t rows_to_walk = 20000;
+    static int default_parts();
+};
+
 // The rows holding `text` (blanks around it ignored; an empty text finds
 // nothing), at most `limit` of them.
-Found find(TSQLiteDatabase& db, const std::string& text, int limit = max_hits);
+Found find(TSQLiteDatabase& db, const std::string& text, int limit = max_hits, const Scanning& scanning = {});
 
 // The number of characters of a UTF-8 text.
 std::size_t character_count(const std::string& text);

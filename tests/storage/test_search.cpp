@@ -47,6 +47,23 @@ void store_sample_days()
     daydata::replace_note(db(), "20231231", "report for the year");
 }
 
+// Sixty tasks on ten days, a day's tasks far apart in ID order, every fifth
+// holding 猫 and Cat, and a note.
+void store_days_in_id_order_of_no_day()
+{
+    SqlTransaction transaction(db());
+    for (int i = 0; i < 60; ++i)
+        db().execute("INSERT INTO vk_schedule(sDate,lb,sState,sItem) VALUES (?,'A','进行中',?)",
+                     {std::to_string(20240101 + (i * 7) % 10),
+                      "第" + std::to_string(i) + "项" + (i % 5 == 0 ? "猫Cat" : "") + "周报"});
+    transaction.commit();
+    daydata::replace_note(db(), "20240105", "猫和周报");
+}
+
+// Installed as an auto extension, it makes every new connection fail.
+int fail_opening(sqlite3*, const char**, const sqlite3_api_routines*) { return SQLITE_ERROR; }
+auto failing_entry() { return reinterpret_cast<void (*)()>(fail_opening); }
+
 }  // namespace
 
 class TestSearch : public QObject {
@@ -152,6 +169,55 @@ private slots:
         QCOMPARE(found.hits.front().daykey,
                  first_field("SELECT max(sDate) FROM vk_schedule WHERE sItem LIKE '%份周报%'"));
         QCOMPARE(daysearch::find(db(), "周报").total, tasks + 1);
+    }
+
+    // A large table is read in parts on threads of their own, and listed by
+    // walking the days or by sorting: each way finds the same rows in the
+    // same order, a day's tasks in list order across the parts' borders.
+    void every_way_of_reading_finds_the_same_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one character on a few rows") << "猫";
+        QTest::newRow("one character on every row") << "报";
+        QTest::newRow("Latin, other case") << "cAt";
+        QTest::newRow("three characters") << "第1项";
+        QTest::newRow("nowhere") << "狗";
+    }
+    void every_way_of_reading_finds_the_same()
+    {
+        QFETCH(QString, text);
+        store_days_in_id_order_of_no_day();
+        constexpr int limit = 7;
+        const auto found = [&](bool indexed, int parts, std::int64_t rows_to_walk) {
+            if (!indexed)
+                daysearch::drop_search_index(db());
+            return daysearch::find(db(), text.toStdString(), limit, {parts, 1, rows_to_walk});
+        };
+        const daysearch::Found one_walking = found(true, 1, 1000000);
+        const std::int64_t tasks = std::stoll(
+            db().query("SELECT count(*) FROM vk_schedule WHERE sItem LIKE ?", {"%" + text.toStdString() + "%"})
+                .field_text(0));
+        QCOMPARE(one_walking.total, tasks + (text == "猫" || text == "报"));
+        for (std::size_t i = 1; i < one_walking.hits.size(); ++i)
+            QVERIFY(one_walking.hits[i - 1].daykey >= one_walking.hits[i].daykey);
+        for (bool indexed : {true, false})
+            for (int parts : {1, 3, 4})
+                for (std::int64_t rows_to_walk : {0, 1000000}) {
+                    const daysearch::Found other = found(indexed, parts, rows_to_walk);
+                    QCOMPARE(other.total, one_walking.total);
+                    QCOMPARE(other.hits, one_walking.hits);
+                }
+    }
+
+    // A part whose own connection cannot be opened is read on the program's.
+    void a_part_without_a_connection_is_read_anyway()
+    {
+        store_days_in_id_order_of_no_day();
+        sqlite3_auto_extension(failing_entry());
+        const daysearch::Found found = daysearch::find(db(), "报", 7, {3, 1, 0});
+        sqlite3_cancel_auto_extension(failing_entry());
+        QCOMPARE(found.total, 61);
+        QCOMPARE(found.hits.size(), std::size_t{7});
     }
 
     // A file written before the index gets it at the next start, marked as

@@ -8,7 +8,7 @@
 
 namespace {
 
-void search_for(benchmark::State& state, const std::string& text)
+void search_for(benchmark::State& state, const std::string& text, bool held_somewhere = true)
 {
     TSQLiteDatabase& db = dense_data_file().db();
     daysearch::Found found;
@@ -16,8 +16,8 @@ void search_for(benchmark::State& state, const std::string& text)
         found = daysearch::find(db, text);
         benchmark::DoNotOptimize(found.total);
     }
-    if (found.hits.empty())
-        state.SkipWithError("nothing found: the sample data is wrong");
+    if (found.hits.empty() == held_somewhere)
+        state.SkipWithError(held_somewhere ? "nothing found: the sample data is wrong" : "found what no row holds");
     state.counters["found"] = static_cast<double>(found.total);
     state.counters["listed"] = static_cast<double>(found.hits.size());
 }
@@ -29,6 +29,15 @@ BENCHMARK(BM_search_three_chars)->Unit(benchmark::kMillisecond);
 // Every task holds "报": the list fills at once, the count reads every row.
 void BM_search_one_char(benchmark::State& state) { search_for(state, "报"); }
 BENCHMARK(BM_search_one_char)->Unit(benchmark::kMillisecond);
+
+// One character no row holds: only counted, but every row is read.
+void BM_search_one_char_nowhere(benchmark::State& state) { search_for(state, "猫", false); }
+BENCHMARK(BM_search_one_char_nowhere)->Unit(benchmark::kMillisecond);
+
+// Two digits that one task in twenty holds: the newest are listed by
+// walking the days, a few thousand rows deep.
+void BM_search_two_chars_sparse(benchmark::State& state) { search_for(state, "98"); }
+BENCHMARK(BM_search_two_chars_sparse)->Unit(benchmark::kMillisecond);
 
 // Every task holds "周报" too: the two characters go by the scan.
 void BM_search_two_chars_everywhere(benchmark::State& state) { search_for(state, "周报"); }
