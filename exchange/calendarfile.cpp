@@ -1,14 +1,13 @@
 #include "exchange/calendarfile.h"
 
 #include <algorithm>
-#include <string_view>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "exchange/ical.h"
 #include "exchange/mapping.h"

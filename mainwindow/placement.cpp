@@ -96,10 +96,8 @@ void WindowPlacement::move_to(QPoint position)
 
 void WindowPlacement::move_after_drag(QPoint position)
 {
-    move_to(position);
-    if (!on_x11() || !frame_known_)
+    if (!move_firmly(position))
         return;
-    ask_past_the_toolkit(position);
     // A manager that has just ended a drag may let the requests pass for
     // seconds (xfwm4 after the pointer rested at the screen's edge); a
     // window mapped anew it places where it is asked.
@@ -107,14 +105,19 @@ void WindowPlacement::move_after_drag(QPoint position)
     map_again_if_refused_ = true;
 }
 
-// The window system and the window manager asked directly: the toolkit
-// sends nothing where it believes the window stands already.
-void WindowPlacement::ask_past_the_toolkit(QPoint position)
+// move_to, and on X11 the window system and the window manager asked
+// directly too: the toolkit sends nothing where it believes the window
+// stands already.  Whether they were asked.
+bool WindowPlacement::move_firmly(QPoint position)
 {
-    const QMargins frame = frame_margins();
+    move_to(position);
+    if (!on_x11() || !frame_known_)
+        return false;
     const auto id = static_cast<std::uintptr_t>(window_.winId());
-    platform::place_window(id, position.x() + frame.left(), position.y() + frame.top());
+    const QPoint client = client_corner(position);
+    platform::place_window(id, client.x(), client.y());
     platform::ask_manager_to_place_frame(id, position.x(), position.y());
+    return true;
 }
 
 // On X11 the client's place is asked for, the frame's corner worked out
@@ -127,9 +130,14 @@ void WindowPlacement::move_frame(QPoint position)
         window_.windowHandle()->setFramePosition(position);
         return;
     }
-    const QMargins frame = frame_margins();
-    client_at_ = position + QPoint(frame.left(), frame.top());
+    client_at_ = client_corner(position);
     window_.windowHandle()->setPosition(client_at_);
+}
+
+QPoint WindowPlacement::client_corner(QPoint frame_corner) const
+{
+    const QMargins frame = frame_margins();
+    return frame_corner + QPoint(frame.left(), frame.top());
 }
 
 QMargins WindowPlacement::frame_margins() const
@@ -201,8 +209,7 @@ void WindowPlacement::restore()
 void WindowPlacement::put_back()
 {
     restoring_ = false;
-    const QMargins frame = frame_margins();
-    const QPoint client = restore_to_ + QPoint(frame.left(), frame.top());
+    const QPoint client = client_corner(restore_to_);
     client_at_ = client;
     logical_position_ = restore_to_;
     remember_request(restore_to_);
@@ -278,8 +285,7 @@ void WindowPlacement::on_moved(bool from_window_system)
     if (is_own_move(now))
         return;
     logical_position_ = now;
-    const QMargins frame = frame_margins();
-    client_at_ = now + QPoint(frame.left(), frame.top());
+    client_at_ = client_corner(now);
     emit moved_by_user(now);
 }
 
@@ -378,9 +384,7 @@ void WindowPlacement::check_settling()
     if (!in_place && overdue && put_backs_ < most_put_backs) {
         ++put_backs_;
         settling_since_ = clock_.elapsed();
-        move_to(logical_position_);
-        if (on_x11() && frame_known_)
-            ask_past_the_toolkit(logical_position_);
+        move_firmly(logical_position_);
         return;
     }
     if (!in_place && !overdue)

@@ -103,7 +103,9 @@ private:
     void on_state_changed();
     void restore();
     void put_back();
-    void ask_past_the_toolkit(QPoint position);
+    bool move_firmly(QPoint position);
+    // Where the client stands inside a frame whose corner is `frame_corner`.
+    QPoint client_corner(QPoint frame_corner) const;
     // Where the window system says the frame is, whatever the moment.
     QPoint reported_position() const;
     void map_again();

@@ -167,13 +167,8 @@ void restore_backup(TSQLiteDatabase& db, const std::string& source, const std::s
     const int rc = copy_database(db.handle(), copy.handle(), {}, -1);
     if (rc != SQLITE_OK)
         failed(what, source, copy_error(rc, db.handle()));
-    // The data is in place: a file that cannot take the index now (a full
-    // disk) is used without it, as at start-up.
-    try {
-        if (!daysearch::has_search_index(db))
-            daysearch::build_search_index(db);
-    } catch (const ESQLiteException&) {
-    }
+    // A copy of a file written before the index gets it now.
+    daysearch::add_search_index(db);
 }
 
 // A file without a task, a note or an anniversary (the first start) has

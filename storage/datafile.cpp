@@ -141,19 +141,6 @@ void remove_creation_leftovers(const std::string& temp)
     remove_quietly(temp + "-journal");
 }
 
-// A file written before the index gets it once.  The index only speeds
-// up the search, so a file that cannot take it now is used without it and
-// gets it at a later start.
-void add_search_index(TSQLiteDatabase& db, const daysearch::IndexProgress& progress)
-{
-    if (daysearch::has_search_index(db))
-        return;
-    try {
-        daysearch::build_search_index(db, progress);
-    } catch (const ESQLiteException&) {
-    }
-}
-
 void drop_if_present(TSQLiteDatabase& db, const char* table)
 {
     if (db.has_table(table))
@@ -245,7 +232,8 @@ void open_data_file(const daysearch::IndexProgress& progress)
     }
     auto db = std::make_unique<TSQLiteDatabase>(path);
     check_data_file(*db, path);
-    add_search_index(*db, progress);
+    // A file written before the index gets it once.
+    daysearch::add_search_index(*db, progress);
     add_shown_reminders_table(*db);
     app_database = std::move(db);
 }

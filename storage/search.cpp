@@ -346,6 +346,16 @@ void build_search_index(TSQLiteDatabase& db, const IndexProgress& progress)
     transaction.commit();
 }
 
+void add_search_index(TSQLiteDatabase& db, const IndexProgress& progress)
+{
+    if (has_search_index(db))
+        return;
+    try {
+        build_search_index(db, progress);
+    } catch (const ESQLiteException&) {
+    }
+}
+
 void drop_search_index(TSQLiteDatabase& db)
 {
     SqlTransaction transaction(db);

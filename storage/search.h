@@ -63,6 +63,11 @@ using IndexProgress = std::function<void(std::int64_t done, std::int64_t total)>
 // all in one transaction: on an error the file stays as it was.
 void build_search_index(TSQLiteDatabase& db, const IndexProgress& progress = {});
 
+// Builds the index where the file lacks it.  The index only speeds up the
+// search: a file that cannot take it now (a full disk) is used without it
+// and gets it another time.
+void add_search_index(TSQLiteDatabase& db, const IndexProgress& progress = {});
+
 // Removes the index and its triggers and marks the file as format version 1,
 // as files written before the index were.
 void drop_search_index(TSQLiteDatabase& db);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,23 @@ std::vector<xcb_atom_t> current_states(xcb_connection_t* c, xcb_window_t window,
         atoms.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
     }
     return atoms;
+}
+
+// A request to the window manager about `window`: a client message, with up
+// to five values, sent to the root window as the window manager
+// specification has it.
+void ask_manager(xcb_connection_t* c, xcb_window_t window, const char* type, std::initializer_list<uint32_t> data)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = intern(c, type);
+    std::copy_n(data.begin(), std::min<std::size_t>(data.size(), 5), message.data.data32);
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
 }
 
 }  // namespace
@@ -76,18 +94,10 @@ void move_to_current_desktop(std::uintptr_t native_window)
         const auto cookie = xcb_get_property(c, 0, root, intern(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
             xcb_get_property_reply(c, cookie, nullptr), &std::free);
-        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4) {
-            xcb_client_message_event_t message{};
-            message.response_type = XCB_CLIENT_MESSAGE;
-            message.format = 32;
-            message.window = static_cast<xcb_window_t>(native_window);
-            message.type = intern(c, "_NET_WM_DESKTOP");
-            message.data.data32[0] = *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-            message.data.data32[1] = 2;  // on the user's behalf
-            xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char*>(&message));
-            xcb_flush(c);
-        }
+        constexpr uint32_t on_the_users_behalf = 2;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4)
+            ask_manager(c, static_cast<xcb_window_t>(native_window), "_NET_WM_DESKTOP",
+                        {*static_cast<const uint32_t*>(xcb_get_property_value(reply.get())), on_the_users_behalf});
     }
     xcb_disconnect(c);
 }
@@ -109,7 +119,6 @@ FrameExtents frame_extents(std::uintptr_t native_window, void* toolkit_connectio
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c) == 0) {
         const auto window = static_cast<xcb_window_t>(native_window);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         const xcb_atom_t property = intern(c, "_NET_FRAME_EXTENTS");
         const auto read = [&] {
             const auto cookie = xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 4);
@@ -122,14 +131,7 @@ FrameExtents frame_extents(std::uintptr_t native_window, void* toolkit_connectio
             return true;
         };
         if (!read()) {
-            xcb_client_message_event_t message{};
-            message.response_type = XCB_CLIENT_MESSAGE;
-            message.format = 32;
-            message.window = window;
-            message.type = intern(c, "_NET_REQUEST_FRAME_EXTENTS");
-            xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char*>(&message));
-            xcb_flush(c);
+            ask_manager(c, window, "_NET_REQUEST_FRAME_EXTENTS", {});
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
             while (!read() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -183,19 +185,9 @@ void ask_manager_to_place_frame(std::uintptr_t native_window, int x, int y)
         return;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c) == 0) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         constexpr uint32_t north_west = 1, x_and_y = (1u << 8) | (1u << 9), from_pager = 2u << 12;
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = static_cast<xcb_window_t>(native_window);
-        message.type = intern(c, "_NET_MOVERESIZE_WINDOW");
-        message.data.data32[0] = north_west | x_and_y | from_pager;
-        message.data.data32[1] = static_cast<uint32_t>(x);
-        message.data.data32[2] = static_cast<uint32_t>(y);
-        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(c);
+        ask_manager(c, static_cast<xcb_window_t>(native_window), "_NET_MOVERESIZE_WINDOW",
+                    {north_west | x_and_y | from_pager, static_cast<uint32_t>(x), static_cast<uint32_t>(y)});
     }
     xcb_disconnect(c);
 }
