@@ -417,7 +417,9 @@ void TFRM_Date::load_day_pages()
 }
 
 // A press on either label of a cell selects its day; the frame moves at
-// once, and the redraw then puts it in its final place.
+// once, and the redraw then puts it in its final place.  The keys of the
+// month work right after it: the cell takes the keyboard, as a click on
+// any control does.
 void TFRM_Date::select_pressed_day(int day, QPoint frame_position)
 {
     if (!savedata2fx_schedule())
@@ -427,6 +429,7 @@ void TFRM_Date::select_pressed_day(int day, QPoint frame_position)
     const QDate d = sel.shown();
     month_view->show_star_sign(sel.sel_day, d);
     show_date(d);
+    month_view->focus_selected_day();
 }
 
 // The release repeats the choice of the press, unless the press could not

@@ -279,6 +279,13 @@ void MonthView::show_drawn_cells(QDate date)
         cells[i]->setVisible(drawn[i]);
 }
 
+void MonthView::focus_selected_day()
+{
+    for (DayCell* cell : cells)
+        if (cell->selected() && cell->isVisible())
+            cell->setFocus(Qt::MouseFocusReason);
+}
+
 void MonthView::redraw_header(QDate date)
 {
     month_on_show_ = QDate(date.year(), date.month(), 1);

@@ -58,6 +58,8 @@ public:
     void set_anniversaries(anniversaries::AnniversaryDays days) { anniversaries_ = std::move(days); }
     // The grid of the cells that a screen reader and the keyboard use.
     MonthGrid* grid() const { return grid_; }
+    // Gives the keyboard to the selected day's cell, as a click on it does.
+    void focus_selected_day();
 
 signals:
     // A mouse button pressed on a cell: its day, and where the frame goes.
