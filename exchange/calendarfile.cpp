@@ -11,6 +11,7 @@
 
 #include "exchange/ical.h"
 #include "exchange/mapping.h"
+#include "storage/utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -175,38 +176,33 @@ ExportReport export_calendar(TSQLiteDatabase& db, const std::string& path, const
 
 namespace {
 
-// The components a file holds: those of its one calendar, or of each of
-// several calendars one after another.
-std::vector<icalcomponent*> items_of(icalcomponent* root, const std::string& path)
+// The items of a file wherever they stand: those of its calendar, of each
+// of several calendars one after another, and those after a calendar's END
+// (libical gathers everything past the first top-level component under an
+// XROOT).  A time zone is no item.
+void gather_items(icalcomponent* c, std::vector<icalcomponent*>& items)
 {
-    std::vector<icalcomponent*> calendars;
-    if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT)
-        calendars.push_back(root);
-    else if (icalcomponent_isa(root) == ICAL_XROOT_COMPONENT)
-        calendars = ical::children(root, ICAL_VCALENDAR_COMPONENT);
-    if (calendars.empty())
-        throw ExchangeError(path + " 不是 iCalendar 文件：libical 读到的是 " +
-                            icalcomponent_kind_to_string(icalcomponent_isa(root)) + "，不是 VCALENDAR");
-    std::vector<icalcomponent*> items;
-    for (icalcomponent* calendar : calendars)
-        for (icalcomponent* c : ical::children(calendar))
-            if (icalcomponent_isa(c) != ICAL_VTIMEZONE_COMPONENT)
-                items.push_back(c);
-    return items;
+    const icalcomponent_kind kind = icalcomponent_isa(c);
+    if (kind == ICAL_XROOT_COMPONENT || kind == ICAL_VCALENDAR_COMPONENT) {
+        for (icalcomponent* child : ical::children(c))
+            gather_items(child, items);
+    } else if (kind != ICAL_VTIMEZONE_COMPONENT) {
+        items.push_back(c);
+    }
 }
 
-ical::ComponentPtr parse_file(const std::string& path)
+bool holds_a_calendar(icalcomponent* root)
 {
-    const std::string text = read_whole(path);
-    if (text.find('\0') != std::string::npos)
-        throw ExchangeError(path + " 不是 iCalendar 文件：其中有二进制数据");
-    ical::ComponentPtr root = ical::parse(text);
-    if (!root) {
-        const std::string why =
-            icalerrno != ICAL_NO_ERROR ? icalerror_strerror(icalerrno) : "libical 在其中找不到任何 iCalendar 组件";
-        throw ExchangeError(path + " 不是 iCalendar 文件：" + why);
-    }
-    return root;
+    const icalcomponent_kind kind = icalcomponent_isa(root);
+    return kind == ICAL_VCALENDAR_COMPONENT ||
+           (kind == ICAL_XROOT_COMPONENT && !ical::children(root, ICAL_VCALENDAR_COMPONENT).empty());
+}
+
+std::string without_byte_order_mark(std::string text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
+    return text;
 }
 
 using DayText = std::pair<std::string, std::string>;
@@ -230,8 +226,8 @@ private:
     std::map<DayText, int> counts_;
 };
 
-exchangerows::DayRange days_of(const std::vector<std::pair<DatedTask, std::string>>& tasks,
-                               const std::vector<std::pair<DatedNote, std::string>>& notes)
+exchangerows::DayRange days_of(const std::vector<std::pair<DatedTask, ImportEntry>>& tasks,
+                               const std::vector<std::pair<DatedNote, ImportEntry>>& notes)
 {
     exchangerows::DayRange range;
     auto widen = [&](const std::string& key) {
@@ -271,23 +267,70 @@ bool holds_lines(std::string_view note, std::string_view text)
 
 }  // namespace
 
+CalendarFile read_calendar_file(const std::string& path) { return parse_calendar(read_whole(path), path); }
+
+CalendarFile parse_calendar(std::string text, const std::string& name)
+{
+    const std::string shown = utf8::repaired(name);
+    text = without_byte_order_mark(std::move(text));
+    if (text.find('\0') != std::string::npos)
+        throw ExchangeError(shown + " 不是 iCalendar 文件：其中有二进制数据");
+    ical::ComponentPtr root = ical::parse(text);
+    if (!root)
+        throw ExchangeError(shown + " 不是 iCalendar 文件：找不到 BEGIN:VCALENDAR");
+    if (!holds_a_calendar(root.get()))
+        throw ExchangeError(shown + " 不是 iCalendar 文件：其中是 " + utf8::repaired(ical::name_of(root.get())) +
+                            "，不是 VCALENDAR");
+    return {shown, std::move(root)};
+}
+
 ImportReport import_calendar(TSQLiteDatabase& db, const std::string& path)
 {
-    const ical::ComponentPtr root = parse_file(path);
+    return import_calendar(db, read_calendar_file(path));
+}
+
+namespace {
+
+// The strings of an item, made valid UTF-8; whether any had to be.
+bool repair_text(DatedTask& t)
+{
+    const bool state = utf8::repair(t.task.state), category = utf8::repair(t.task.category);
+    return utf8::repair(t.task.text) || state || category;
+}
+bool repair_text(DatedNote& n) { return utf8::repair(n.text); }
+bool repair_text(KindedAnniversary& a) { return utf8::repair(a.description); }
+
+constexpr const char* repaired_note = "其中不是 UTF-8 的字节已换成 �";
+
+}  // namespace
+
+ImportReport import_calendar(TSQLiteDatabase& db, const CalendarFile& file)
+{
     ImportReport report;
-    std::vector<std::pair<DatedTask, std::string>> tasks;
-    std::vector<std::pair<DatedNote, std::string>> notes;
-    std::vector<std::pair<KindedAnniversary, std::string>> anniversaries;
-    for (icalcomponent* c : items_of(root.get(), path)) {
+    std::vector<std::pair<DatedTask, ImportEntry>> tasks;
+    std::vector<std::pair<DatedNote, ImportEntry>> notes;
+    std::vector<std::pair<KindedAnniversary, ImportEntry>> anniversaries;
+    std::vector<icalcomponent*> items;
+    gather_items(file.root.get(), items);
+    for (icalcomponent* c : items) {
         Imported item = read_component(c);
-        if (auto* skipped = std::get_if<Skipped>(&item))
-            report.skipped.push_back({describe(c), skipped->reason});
-        else if (auto* task = std::get_if<DatedTask>(&item))
-            tasks.emplace_back(std::move(*task), describe(c));
-        else if (auto* note = std::get_if<DatedNote>(&item))
-            notes.emplace_back(std::move(*note), describe(c));
-        else
-            anniversaries.emplace_back(std::get<KindedAnniversary>(std::move(item)), describe(c));
+        const std::string what = utf8::repaired(describe(c));
+        std::visit(
+            [&](auto& record) {
+                using Record = std::decay_t<decltype(record)>;
+                if constexpr (std::is_same_v<Record, Skipped>) {
+                    report.skipped.push_back({what, utf8::repaired(record.reason), {}});
+                } else {
+                    const ImportEntry entry{what, {}, repair_text(record) ? repaired_note : ""};
+                    if constexpr (std::is_same_v<Record, DatedTask>)
+                        tasks.emplace_back(std::move(record), entry);
+                    else if constexpr (std::is_same_v<Record, DatedNote>)
+                        notes.emplace_back(std::move(record), entry);
+                    else
+                        anniversaries.emplace_back(std::move(record), entry);
+                }
+            },
+            item);
     }
     if (tasks.empty() && notes.empty() && anniversaries.empty()) {
         // Nothing to write: the data file is not touched.
@@ -302,12 +345,12 @@ ImportReport import_calendar(TSQLiteDatabase& db, const std::string& path)
         for (const DatedTask& t : exchangerows::tasks(db, days))
             ++task_counts[{t.daykey, t.task.text}];
     AlreadyThere known_tasks(std::move(task_counts));
-    for (auto& [task, what] : tasks) {
+    for (auto& [task, entry] : tasks) {
         if (known_tasks.take({task.daykey, task.task.text})) {
-            report.skipped.push_back({what, "这一天已有这项任务"});
+            report.skipped.push_back({entry.what, "这一天已有这项任务", {}});
             continue;
         }
-        report.imported.push_back({what, {}});
+        report.imported.push_back(entry);
         additions.tasks.push_back(std::move(task));
     }
 
@@ -316,17 +359,17 @@ ImportReport import_calendar(TSQLiteDatabase& db, const std::string& path)
         for (DatedNote& n : exchangerows::notes(db, days))
             day_notes.emplace(n.daykey, std::move(n.text));
     std::map<std::string, std::string> changed_notes;
-    for (auto& [note, what] : notes) {
+    for (auto& [note, entry] : notes) {
         auto found = day_notes.find(note.daykey);
         if (found != day_notes.end() && holds_lines(found->second, note.text)) {
-            report.skipped.push_back({what, "这一天的记事里已有这段文字"});
+            report.skipped.push_back({entry.what, "这一天的记事里已有这段文字", {}});
             continue;
         }
         // A different note of the day stays, with the new text below it.
         std::string& text = day_notes[note.daykey];
         text = text.empty() ? note.text : text + "\r\n" + note.text;
         changed_notes[note.daykey] = text;
-        report.imported.push_back({what, {}});
+        report.imported.push_back(entry);
         ++report.notes;
     }
     for (auto& [daykey, text] : changed_notes)
@@ -336,12 +379,12 @@ ImportReport import_calendar(TSQLiteDatabase& db, const std::string& path)
     for (const KindedAnniversary& a : exchangerows::anniversaries(db))
         ++anniversary_counts[{a.date, a.description}];
     AlreadyThere known_anniversaries(std::move(anniversary_counts));
-    for (auto& [a, what] : anniversaries) {
+    for (auto& [a, entry] : anniversaries) {
         if (known_anniversaries.take({a.date, a.description})) {
-            report.skipped.push_back({what, "已有这个纪念日"});
+            report.skipped.push_back({entry.what, "已有这个纪念日", {}});
             continue;
         }
-        report.imported.push_back({what, {}});
+        report.imported.push_back(entry);
         additions.anniversaries.push_back(std::move(a));
     }
 

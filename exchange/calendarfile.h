@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/ical.h"
 #include "storage/exchangerows.h"
 #include "storage/sqlite.h"
 
@@ -32,6 +33,7 @@ ExportReport export_calendar(TSQLiteDatabase& db, const std::string& path, const
 struct ImportEntry {
     std::string what;  // the component: kind, day, summary
     std::string reason;  // why it was skipped; empty when imported
+    std::string note;  // what was mended on the way in; empty when nothing
 };
 
 struct ImportReport {
@@ -42,9 +44,25 @@ struct ImportReport {
     std::vector<ImportEntry> skipped;
 };
 
-// Adds the items of the iCalendar file at `path` to the data file, in one
-// transaction.  An item already there (same day, same text) is skipped, so a
-// second import of the same file adds nothing.
+// An iCalendar file read and parsed, before anything is written.
+struct CalendarFile {
+    std::string name;  // the path, for messages
+    ical::ComponentPtr root;
+};
+
+// Reads and parses the file at `path`; throws ExchangeError, naming the
+// file and what is wrong, when it is no iCalendar file.
+CalendarFile read_calendar_file(const std::string& path);
+// The same for text already read; `name` stands for it in messages.
+CalendarFile parse_calendar(std::string text, const std::string& name);
+
+// Adds the items of the file to the data file, in one transaction.  Every
+// component of the file is either imported or listed as skipped, with its
+// reason, wherever it stands in the file.  An item already there (same day,
+// same text) is skipped, so a second import of the same file adds nothing.
+// Text that is not UTF-8 is repaired, and its entry says so.
+ImportReport import_calendar(TSQLiteDatabase& db, const CalendarFile& file);
+// read_calendar_file, then the import.
 ImportReport import_calendar(TSQLiteDatabase& db, const std::string& path);
 
 // The UID of the n-th (from 0) record of `kind` with `key` and `text`: the

@@ -71,7 +71,7 @@ Tfrm_ics_import::Tfrm_ics_import(const QString& path, const ImportReport& report
     QStringList imported, skipped;
     imported.reserve(static_cast<qsizetype>(report.imported.size()));
     for (const ImportEntry& e : report.imported)
-        imported << q(e.what);
+        imported << (e.note.empty() ? q(e.what) : q(e.what) + QStringLiteral("（") + q(e.note) + QStringLiteral("）"));
     for (const ImportEntry& e : report.skipped)
         skipped << q(e.what) + QStringLiteral("：") + q(e.reason);
     ui->lw_imported->addItems(imported);

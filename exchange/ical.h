@@ -60,8 +60,13 @@ std::optional<std::string> x_value(icalcomponent* c, const char* name);
 // not parse a property of `c` (not of its children).
 std::vector<std::string> parse_errors(icalcomponent* c);
 
-// Parses iCalendar text; null when libical found no component.
+// Parses iCalendar text; null when libical found no component.  A
+// component whose name libical does not know keeps it in a property of its
+// own, for `name_of`.  libical's warnings do not reach standard error.
 ComponentPtr parse(const std::string& text);
+
+// The component's name as the file gives it ("VTODO", "MYCOMP", "X-FOO").
+std::string name_of(icalcomponent* c);
 
 // Children of `parent` of `kind` (ICAL_ANY_COMPONENT for all), borrowed.
 std::vector<icalcomponent*> children(icalcomponent* parent, icalcomponent_kind kind = ICAL_ANY_COMPONENT);

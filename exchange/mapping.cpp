@@ -1,6 +1,7 @@
 #include "exchange/mapping.h"
 
 #include "calendar/annual.h"
+#include "storage/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -173,6 +174,17 @@ std::optional<icaltimetype> time_of(icalcomponent* c, icalproperty_kind kind)
     return local_time(t);
 }
 
+// What libical could not read of the properties of `kinds` in `c`: the
+// first of its messages that names one of them; empty when none does.
+std::string unreadable(icalcomponent* c, std::initializer_list<icalproperty_kind> kinds)
+{
+    for (const std::string& error : ical::parse_errors(c))
+        for (icalproperty_kind kind : kinds)
+            if (const char* name = icalproperty_kind_to_string(kind); name && error.find(name) != std::string::npos)
+                return error;
+    return {};
+}
+
 constexpr int first_calendar_year = 1901;
 constexpr int last_calendar_year = 2050;
 
@@ -186,7 +198,24 @@ std::variant<icaltimetype, Skipped> day_of(icalcomponent* c, std::initializer_li
             return *t;
         }
     }
+    if (const std::string why = unreadable(c, kinds); !why.empty())
+        return Skipped{"日期读不懂：" + why};
+    for (icalproperty_kind kind : kinds)
+        if (icalcomponent_get_first_property(c, kind))
+            return Skipped{std::string("日期读不懂：") + icalproperty_kind_to_string(kind) + " 不是有效的日期"};
     return Skipped{"没有日期"};
+}
+
+// The text of the first property of `kind`, or why there is none: `empty`
+// when it is missing or blank, what libical could not read of it otherwise.
+std::variant<std::string, Skipped> text_or_why(icalcomponent* c, icalproperty_kind kind, const char* empty)
+{
+    std::string text = trimmed(ical::text_of(c, kind).value_or(""));
+    if (!text.empty())
+        return text;
+    if (const std::string why = unreadable(c, {kind}); !why.empty())
+        return Skipped{std::string(empty) + "（" + why + "）"};
+    return Skipped{empty};
 }
 
 std::string category_of(icalcomponent* c)
@@ -202,9 +231,10 @@ Imported read_task(icalcomponent* c)
     auto day = day_of(c, {ICAL_DUE_PROPERTY, ICAL_DTSTART_PROPERTY});
     if (auto* skipped = std::get_if<Skipped>(&day))
         return *skipped;
+    // The text as written: a task keeps its spaces.
     const std::string text = ical::text_of(c, ICAL_SUMMARY_PROPERTY).value_or("");
     if (trimmed(text).empty())
-        return Skipped{"任务没有内容"};
+        return std::get<Skipped>(text_or_why(c, ICAL_SUMMARY_PROPERTY, "任务没有内容"));
     std::string state = task_open;
     if (auto x = ical::x_value(c, "X-VELKIN-STATE"))
         state = *x;
@@ -224,7 +254,7 @@ Imported read_note(icalcomponent* c)
         text = ical::text_of(c, ICAL_SUMMARY_PROPERTY).value_or("");
     text = trimmed(with_crlf(text));
     if (text.empty())
-        return Skipped{"记事没有内容"};
+        return std::get<Skipped>(text_or_why(c, ICAL_DESCRIPTION_PROPERTY, "记事没有内容"));
     return DatedNote{daykey_of(std::get<icaltimetype>(day)), text};
 }
 
@@ -258,9 +288,10 @@ std::string kind_of(icalcomponent* event)
 
 Imported read_anniversary(icalcomponent* c, const icaltimetype& start)
 {
-    const std::string description = trimmed(ical::text_of(c, ICAL_SUMMARY_PROPERTY).value_or(""));
-    if (description.empty())
-        return Skipped{"纪念日没有说明"};
+    auto summary = text_or_why(c, ICAL_SUMMARY_PROPERTY, "纪念日没有说明");
+    if (auto* skipped = std::get_if<Skipped>(&summary))
+        return *skipped;
+    const std::string& description = std::get<std::string>(summary);
     const std::optional<int> alarm = alarm_days(c);
     const int days = alarm ? *alarm : notice_days(ical::x_value(c, "X-VELKIN-DAYS").value_or(""));
     return KindedAnniversary{iso_of(start), two_digits(days), alarm ? reminder_on : reminder_off, description,
@@ -270,9 +301,10 @@ Imported read_anniversary(icalcomponent* c, const icaltimetype& start)
 // A timed event is a task on its day, its time before its text.
 Imported read_timed_event(icalcomponent* c, const icaltimetype& start)
 {
-    const std::string text = trimmed(ical::text_of(c, ICAL_SUMMARY_PROPERTY).value_or(""));
-    if (text.empty())
-        return Skipped{"事件没有内容"};
+    auto summary = text_or_why(c, ICAL_SUMMARY_PROPERTY, "事件没有内容");
+    if (auto* skipped = std::get_if<Skipped>(&summary))
+        return *skipped;
+    const std::string& text = std::get<std::string>(summary);
     return DatedTask{
         daykey_of(start),
         daydata::Task{category_of(c), task_open, two_digits(start.hour) + ":" + two_digits(start.minute) + " " + text}};
@@ -329,17 +361,17 @@ ical::Component task_component(const DatedTask& t, const std::string& uid, icalt
         throw std::invalid_argument("the day \"" + t.daykey + "\" is no date");
     ical::Component c(ICAL_VTODO_COMPONENT);
     add_common(c, uid, stamp);
-    c.add(ical::owned(icalproperty_new_summary(t.task.text.c_str())));
+    c.add(ical::owned(icalproperty_new_summary(utf8::repaired(t.task.text).c_str())));
     c.add(ical::owned(icalproperty_new_due(to_ical(*day))));
     c.add(ical::owned(
         icalproperty_new_status(t.task.state == task_done ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION)));
     if (t.task.state != task_done && t.task.state != task_open && !t.task.state.empty())
-        c.add_x("X-VELKIN-STATE", t.task.state);
+        c.add_x("X-VELKIN-STATE", utf8::repaired(t.task.state));
     if (const std::string words = category_words(t.task.category); !words.empty())
         c.add(ical::owned(icalproperty_new_categories(words.c_str())));
     // A property without a value is no iCalendar: an empty category is left out.
     if (!t.task.category.empty())
-        c.add_x("X-VELKIN-CATEGORY", t.task.category);
+        c.add_x("X-VELKIN-CATEGORY", utf8::repaired(t.task.category));
     if (const int priority = category_priority(t.task.category))
         c.add(ical::owned(icalproperty_new_priority(priority)));
     return c;
@@ -350,7 +382,7 @@ ical::Component note_component(const DatedNote& n, const std::string& uid, icalt
     const auto day = parse_day(n.daykey);
     if (!day)
         throw std::invalid_argument("the day \"" + n.daykey + "\" is no date");
-    const std::string text = with_line_feeds(n.text);
+    const std::string text = with_line_feeds(utf8::repaired(n.text));
     ical::Component c(ICAL_VJOURNAL_COMPONENT);
     add_common(c, uid, stamp);
     c.add(ical::owned(icalproperty_new_dtstart(to_ical(*day))));
@@ -403,7 +435,8 @@ ical::Component anniversary_component(const KindedAnniversary& a, const std::str
     c.add(ical::owned(icalproperty_new_dtstart(to_ical(*date))));
     c.add(ical::owned(
         icalproperty_new_dtend(to_ical(DateCn::Date{std::chrono::sys_days{*date} + std::chrono::days{1}}))));
-    c.add(ical::owned(icalproperty_new_summary(a.description.c_str())));
+    const std::string description = utf8::repaired(a.description);
+    c.add(ical::owned(icalproperty_new_summary(description.c_str())));
     c.add(ical::owned(icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT)));
     add_rule(c, *date, a.kind);
     c.add_x("X-VELKIN-DAYS", two_digits(days));
@@ -416,28 +449,29 @@ ical::Component anniversary_component(const KindedAnniversary& a, const std::str
         trigger.duration.is_neg = 1;
         trigger.duration.days = static_cast<unsigned>(days);
         alarm.add(ical::owned(icalproperty_new_trigger(trigger)));
-        alarm.add(ical::owned(icalproperty_new_description(a.description.c_str())));
+        alarm.add(ical::owned(icalproperty_new_description(description.c_str())));
         c.add(std::move(alarm));
     }
     return c;
 }
 
+// What the program maps of an item (its kind, its day, its text) decides;
+// a property it does not map that libical could not read changes nothing.
 Imported read_component(icalcomponent* c)
 {
-    const std::vector<std::string> errors = ical::parse_errors(c);
-    if (!errors.empty())
-        return Skipped{"libical 读不懂它：" + errors.front()};
     switch (icalcomponent_isa(c)) {
     case ICAL_VTODO_COMPONENT: return read_task(c);
     case ICAL_VJOURNAL_COMPONENT: return read_note(c);
     case ICAL_VEVENT_COMPONENT: return read_event(c);
-    default: return Skipped{std::string("Velkin 不保存 ") + icalcomponent_kind_to_string(icalcomponent_isa(c))};
+    case ICAL_NO_COMPONENT:
+    case ICAL_X_COMPONENT: return Skipped{"未知的组件 " + ical::name_of(c)};
+    default: return Skipped{"Velkin 不保存 " + ical::name_of(c)};
     }
 }
 
 std::string describe(icalcomponent* c)
 {
-    std::string words = icalcomponent_kind_to_string(icalcomponent_isa(c));
+    std::string words = ical::name_of(c);
     for (icalproperty_kind kind : {ICAL_DUE_PROPERTY, ICAL_DTSTART_PROPERTY})
         if (auto t = time_of(c, kind)) {
             words += " " + iso_of(*t);

@@ -31,14 +31,20 @@ int run_export(const std::string& data, const std::string& out, const exchangero
     return 0;
 }
 
+// The file is read before the data file is made: a file that is refused
+// leaves nothing behind.
 int run_import(const std::string& data, const std::string& in)
 {
+    const exchange::CalendarFile file = exchange::read_calendar_file(in);
     const bool created = !std::filesystem::exists(data);
     if (created)
         create_data_file(data);
     try {
         auto db = open_data_file_at(data);
-        const exchange::ImportReport report = exchange::import_calendar(*db, in);
+        const exchange::ImportReport report = exchange::import_calendar(*db, file);
+        for (const exchange::ImportEntry& e : report.imported)
+            if (!e.note.empty())
+                std::cerr << "repaired: " << e.what << ": " << e.note << "\n";
         for (const exchange::ImportEntry& e : report.skipped)
             std::cerr << "skipped: " << e.what << ": " << e.reason << "\n";
         std::cout << "imported " << report.tasks << " tasks, " << report.notes << " notes, " << report.anniversaries

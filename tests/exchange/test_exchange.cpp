@@ -18,6 +18,7 @@
 #include "files.h"
 #include "program_folder_fixture.h"
 #include "storage/datafile.h"
+#include "storage/utf8.h"
 #include "uikit/messagebox.h"
 #include "uikit/modal.h"
 
@@ -307,6 +308,105 @@ private slots:
         QVERIFY(tasks(*db) == (std::vector<DatedTask>{{"20240105", {"A", "进行中", "好的"}}}));
     }
 
+    // Files as other programs write them, and broken ones: every component
+    // is imported or named among the skipped, none is lost.
+    void every_component_is_imported_or_named_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("stored");  // the task texts, in order
+        QTest::addColumn<QStringList>("skipped");  // words of each skipped entry, in order
+        const QByteArray todo = "BEGIN:VTODO\r\nUID:t\r\nDUE;VALUE=DATE:20240105\r\nSUMMARY:任务\r\nEND:VTODO\r\n";
+        const QByteArray head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//x//EN\r\n";
+        const QByteArray end = "END:VCALENDAR\r\n";
+        auto event = [](const char* day, const char* text) {
+            return QByteArray("BEGIN:VEVENT\r\nUID:") + day + "\r\nDTSTART:" + day + "T100000\r\nSUMMARY:" + text +
+                   "\r\nEND:VEVENT\r\n";
+        };
+        QTest::newRow("unknown component inside")
+            << head + "BEGIN:MYCOMP\r\nX-A:1\r\nEND:MYCOMP\r\nBEGIN:X-THING\r\nEND:X-THING\r\n" + todo + end
+            << QStringList{"任务"} << QStringList{"MYCOMP", "X-THING"};
+        QTest::newRow("two calendars one after another")
+            << head + event("20240101", "一") + end + head + event("20240102", "二") + end
+            << QStringList{"10:00 一", "10:00 二"} << QStringList{};
+        QTest::newRow("items after the calendar's END")
+            << head + event("20240101", "一") + end + event("20240102", "二") + event("20240103", "三") +
+                   "BEGIN:VFREEBUSY\r\nUID:f\r\nEND:VFREEBUSY\r\n"
+            << QStringList{"10:00 一", "10:00 二", "10:00 三"} << QStringList{"VFREEBUSY"};
+        QTest::newRow("a stray END") << head + todo + end + "END:VTODO\r\n" << QStringList{"任务"} << QStringList{};
+        QTest::newRow("DTSTAMP as a date, as holiday-cn writes it")
+            << head +
+                   "BEGIN:VEVENT\r\nUID:h\r\nDTSTAMP;VALUE=DATE:20231025\r\nDTSTART;VALUE=DATE:20240210\r\n"
+                   "DTEND;VALUE=DATE:20240211\r\nSUMMARY:春节 假期\r\nEND:VEVENT\r\n" +
+                   end
+            << QStringList{} << QStringList{};
+        QTest::newRow("empty DESCRIPTION and LOCATION, an unknown property")
+            << head +
+                   "BEGIN:VTODO\r\nUID:t\r\nDESCRIPTION:\r\nLOCATION:\r\nFOOBAR;X=1:zz\r\nDUE;VALUE=DATE:20240105\r\n"
+                   "SUMMARY:任务\r\nEND:VTODO\r\n" +
+                   end
+            << QStringList{"任务"} << QStringList{};
+        QTest::newRow("unreadable date and text")
+            << head + "BEGIN:VTODO\r\nUID:1\r\nDUE:tomorrow\r\nSUMMARY:日期坏了\r\nEND:VTODO\r\n" +
+                   "BEGIN:VTODO\r\nUID:2\r\nDUE;VALUE=DATE:20240105\r\nSUMMARY:\r\nEND:VTODO\r\n" + end
+            << QStringList{} << QStringList{"日期读不懂", "没有内容"};
+        QTest::newRow("a byte order mark")
+            << "\xEF\xBB\xBF" + head + todo + end << QStringList{"任务"} << QStringList{};
+        QTest::newRow("a calendar without END") << head + todo << QStringList{"任务"} << QStringList{};
+    }
+    void every_component_is_imported_or_named()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, skipped);
+        testing::write_file(QString::fromStdString(folder.file("in.ics")), file);
+        const exchange::ImportReport report = import_calendar(*db, folder.file("in.ics"));
+        QStringList texts;
+        for (const DatedTask& t : tasks(*db))
+            texts << QString::fromStdString(t.task.text);
+        QCOMPARE(texts, stored);
+        QCOMPARE(report.skipped.size(), std::size_t(skipped.size()));
+        for (qsizetype i = 0; i < skipped.size(); ++i) {
+            const QString entry = QString::fromStdString(report.skipped[i].what + "：" + report.skipped[i].reason);
+            QVERIFY2(entry.contains(skipped[i]), qPrintable(entry));
+        }
+    }
+
+    void text_that_is_not_utf8_is_repaired_data()
+    {
+        QTest::addColumn<QByteArray>("summary");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a stray byte") << QByteArray("bad \xff byte") << QStringLiteral("bad \uFFFD byte");
+        QTest::newRow("a cut character") << QByteArray("文\xE5\xAD") << QStringLiteral("文\uFFFD\uFFFD");
+        QTest::newRow("an overlong slash") << QByteArray("a\xC0\xAF"
+                                                         "b")
+                                           << QStringLiteral("a\uFFFD\uFFFDb");
+        QTest::newRow("a surrogate") << QByteArray("\xED\xA0\x80") << QStringLiteral("\uFFFD\uFFFD\uFFFD");
+        QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80x")
+                                        << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFDx");
+        QTest::newRow("valid four bytes") << QByteArray("🎉") << QStringLiteral("🎉");
+    }
+    void text_that_is_not_utf8_is_repaired()
+    {
+        QFETCH(QByteArray, summary);
+        QFETCH(QString, stored);
+        testing::write_file(QString::fromStdString(folder.file("in.ics")),
+                            QByteArray::fromStdString(calendar(
+                                "BEGIN:VTODO\r\nUID:1\r\nDUE;VALUE=DATE:20240105\r\nSUMMARY:" + summary.toStdString() +
+                                "\r\nEND:VTODO\r\nBEGIN:VJOURNAL\r\nUID:2\r\nDTSTART;VALUE=DATE:20240105\r\n"
+                                "DESCRIPTION:" +
+                                summary.toStdString() + "\r\nEND:VJOURNAL\r\n")));
+        const exchange::ImportReport report = import_calendar(*db, folder.file("in.ics"));
+        QCOMPARE(report.imported.size(), std::size_t(2));
+        const bool repaired = !utf8::is_valid(summary.toStdString());
+        for (const exchange::ImportEntry& e : report.imported) {
+            QCOMPARE(!e.note.empty(), repaired);
+            QVERIFY(utf8::is_valid(e.what));
+        }
+        QCOMPARE(QString::fromStdString(tasks(*db).at(0).task.text), stored);
+        QVERIFY(utf8::is_valid(tasks(*db).at(0).task.text));
+        QVERIFY(utf8::is_valid(notes(*db).at(0).text));
+    }
+
     void import_of_other_programs_items_data()
     {
         QTest::addColumn<QString>("item");
@@ -386,6 +486,17 @@ private slots:
         QVERIFY(content_of(*copy).notes == (std::vector<DatedNote>{{"20240210", "第二行"}}));
     }
 
+    // A data file that holds bytes other writers left, not UTF-8: the
+    // export writes valid text all the same.
+    void an_export_is_utf8_whatever_the_data_file_holds()
+    {
+        fill(*db, {{{"20240210", {"A\xff", "进行中\xfe", "坏\xe6字"}}},
+                   {{"20240210", "记\xff事"}},
+                   {{"2024-02-10", "05", "开启", "纪\xc0念", "0"}}});
+        export_calendar(*db, folder.file("out.ics"));
+        QVERIFY(utf8::is_valid(read_text(folder.file("out.ics"))));
+    }
+
     void tool_exit_codes_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -395,6 +506,8 @@ private slots:
         QTest::newRow("unknown command") << QStringList{"convert", "new.db", "x.ics"} << 1 << false;
         QTest::newRow("export of a missing file") << QStringList{"export", "new.db", "x.ics"} << 1 << false;
         QTest::newRow("import of garbage") << QStringList{"import", "new.db", "garbage.ics"} << 1 << false;
+        QTest::newRow("import of an unknown outer component")
+            << QStringList{"import", "new.db", "unknown.ics"} << 1 << false;
         QTest::newRow("import into a new file") << QStringList{"import", "new.db", "good.ics"} << 0 << true;
     }
     void tool_exit_codes()
@@ -403,6 +516,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(bool, data_file_left);
         write_text(folder.file("garbage.ics"), "not a calendar");
+        write_text(folder.file("unknown.ics"), "BEGIN:MYCOMP\r\nX-A:1\r\nEND:MYCOMP\r\nEND:VTODO\r\n");
         write_text(folder.file("good.ics"),
                    calendar("BEGIN:VTODO\r\nUID:2\r\nDUE;VALUE=DATE:20240105\r\nSUMMARY:a\r\nEND:VTODO\r\n"));
         QProcess tool;
@@ -410,7 +524,10 @@ private slots:
         tool.start(QStringLiteral(VELKIN_ICS_EXE), arguments);
         QVERIFY(tool.waitForFinished(60000));
         QCOMPARE(tool.exitCode(), code);
-        QCOMPARE(tool.readAllStandardError().isEmpty(), code == 0);
+        const QByteArray errors = tool.readAllStandardError();
+        QCOMPARE(errors.isEmpty(), code == 0);
+        // One voice: the program's message, never libical's own.
+        QVERIFY2(!errors.contains("icalparser") && !errors.contains(".c:"), errors.constData());
         QCOMPARE(QFile::exists(QString::fromStdString(folder.file("new.db"))), data_file_left);
     }
 
