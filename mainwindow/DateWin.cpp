@@ -29,6 +29,7 @@
 #include "storage/holidayfiles.h"
 #include "storage/paths.h"
 #include "storage/settings.h"
+#include "tasks/alarms.h"
 #include "tasks/daypage.h"
 #include "tasks/reminder.h"
 #include "tasks/schedulemanage.h"
@@ -173,6 +174,8 @@ void TFRM_Date::initapp_fromlocalset()
     connect(task_page, &tasks::DayTaskPage::task_manager_requested, this, &TFRM_Date::Button8Click);
     notes::set_editor_settings_opener([this](QWidget* editor) { open_options(options::note_editor_page, editor); });
     task_reminder = new tasks::TaskReminder(task_page->grid(), *this, today, this);
+    task_alarms = tasks::start_alarms(
+        *task_page, *this, [this] { placement->bring_to_front(); }, [this] { Button8Click(); }, this);
     Timer_taskhint = new QTimer(this);
     Timer_taskhint->setObjectName(QStringLiteral("Timer_taskhint"));
     connect(Timer_taskhint, &QTimer::timeout, this, &TFRM_Date::Timer_taskhintTimer);
@@ -396,7 +399,13 @@ void TFRM_Date::winexit() { session->save_for_session_end(); }
 
 // ---------------------------------------------------------------- navigation
 
-void TFRM_Date::redraw_month(QDate date) { month_view->redraw_month(date); }
+// Every write of tasks is followed by a redraw: the alarms follow it too.
+void TFRM_Date::redraw_month(QDate date)
+{
+    month_view->redraw_month(date);
+    if (task_alarms && first_show_done)
+        task_alarms->reschedule();
+}
 
 // The common tail of every change of date.
 void TFRM_Date::show_date(QDate date)

@@ -23,6 +23,7 @@ class Reminders;
 namespace tasks {
 class DayTaskPage;
 class TaskReminder;
+class TaskAlarms;
 }  // namespace tasks
 namespace notes {
 class NotePage;
@@ -140,6 +141,7 @@ private:
 
     tasks::DayTaskPage* task_page = nullptr;
     tasks::TaskReminder* task_reminder = nullptr;
+    tasks::TaskAlarms* task_alarms = nullptr;
 
     QTimer* Timer_apprun = nullptr;
     anniversaries::Reminders* reminders = nullptr;

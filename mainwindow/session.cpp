@@ -1,5 +1,7 @@
 #include "mainwindow/session.h"
 
+#include "tasks/clock.h"
+
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -21,6 +23,7 @@
 Session::Session(StartOptions options, std::function<void()> save, QObject* parent)
     : QObject(parent), options_(std::move(options)), save_(std::move(save))
 {
+    tasks::set_clock(options_.now);
 }
 
 Session::~Session()
@@ -64,7 +67,12 @@ bool Session::start(QWidget* owner)
     return true;
 }
 
-QDate Session::today() const { return options_.today ? options_.today() : QDate::currentDate(); }
+QDate Session::today() const
+{
+    if (options_.today)
+        return options_.today();
+    return options_.now ? options_.now().date() : QDate::currentDate();
+}
 
 void Session::watch_show_requests()
 {

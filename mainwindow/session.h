@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <functional>
 #include <string>
@@ -18,7 +19,8 @@ inline constexpr const char* program_instance_name = "scr_dorvane_vk";
 // benchmarks choose their own folder, date and instance name.
 struct StartOptions {
     std::string program_folder;  // empty: the executable's folder
-    std::function<QDate()> today;  // empty: the system's date
+    std::function<QDate()> today;  // empty: the date of `now`
+    std::function<QDateTime()> now;  // the time of day of the tasks' alarms; empty: the system's clock
     std::string instance_name = program_instance_name;
 };
 

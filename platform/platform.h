@@ -152,6 +152,36 @@ void ask_manager_to_place_frame(std::uintptr_t native_window, int x, int y);
 // where the system has several; nothing happens where it has one.
 void move_to_current_desktop(std::uintptr_t native_window);
 
+// ---- The wall clock
+
+// The local date and time now.
+struct LocalTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+LocalTime local_time_now();
+
+// What the wall-clock alarm has to tell.
+enum class WallClockEvent { none, due, clock_set };
+// The alarm that goes off when the wall clock reaches a moment of the
+// local time, also when the machine slept past it, and that tells when the
+// system clock is set: a file descriptor that turns readable (Linux), -1
+// where the system has none (the caller then keeps time itself).  One per
+// process, made on the first call; it starts disarmed.
+std::intptr_t wall_clock_alarm();
+// Arms it for the local time year-month-day hour:minute; a moment already
+// past goes off at once.
+void set_wall_clock_alarm(int year, int month, int day, int hour, int minute);
+// Disarms it; a setting of the clock is still told.
+void clear_wall_clock_alarm();
+// What made it ready since the last call; the alarm is disarmed after it.
+WallClockEvent take_wall_clock_event();
+
+// What becomes ready when the local time zone may have changed (the system's
+// zone file was replaced): a file descriptor (Linux), -1 where there is none.
+std::intptr_t watch_time_zone();
+// True when such a change is pending; takes it.
+bool take_time_zone_change();
+
 // GBK (code page 936) <-> UTF-8.  Bytes that cannot be converted become '?'.
 std::string gbk_to_utf8(std::string_view gbk);
 std::string utf8_to_gbk(std::string_view utf8);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "storage/datafile.h"
+#include "storage/formats.h"
 #include "storage/paths.h"
 #include "storage/search.h"
 
@@ -167,7 +168,10 @@ void restore_backup(TSQLiteDatabase& db, const std::string& source, const std::s
     const int rc = copy_database(db.handle(), copy.handle(), {}, -1);
     if (rc != SQLITE_OK)
         failed(what, source, copy_error(rc, db.handle()));
-    // A copy of a file written before the index gets it now.
+    // A copy of a file of an earlier version is brought up to this one (the
+    // safety copy holds what was there), and one written before the index
+    // gets it now.
+    dataformat::upgrade(db, source, "");
     daysearch::add_search_index(db);
 }
 

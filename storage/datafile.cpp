@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "storage/formats.h"
 #include "storage/paths.h"
 
 namespace fs = std::filesystem;
@@ -160,6 +161,14 @@ void add_shown_reminders_table(TSQLiteDatabase& db)
     }
 }
 
+// Where the copy made before an upgrade goes: the backup folder of the
+// data file's own folder, as for the program's data file.
+std::string backup_folder_beside(const std::string& path)
+{
+    const fs::path folder = fs::path(path).parent_path();
+    return (folder.empty() ? fs::path("backup") : folder / "backup").string() + "/";
+}
+
 }  // namespace
 
 std::string data_file_path() { return data_folder() + "velkin.db"; }
@@ -198,6 +207,7 @@ void create_data_file(const std::string& path)
                "[beizhu1] VARCHAR (10) NULL,[beizhu2] VARCHAR (30) NULL,[beizhu3] INTEGER NULL COLLATE NOCASE);");
 
     daysearch::build_search_index(db);
+    dataformat::add_later_schema(db);
     // Made here too, so that the opening of a new file writes nothing more.
     add_shown_reminders_table(db);
 }
@@ -232,6 +242,7 @@ void open_data_file(const daysearch::IndexProgress& progress)
     }
     auto db = std::make_unique<TSQLiteDatabase>(path);
     check_data_file(*db, path);
+    dataformat::upgrade(*db, path, backup_folder_beside(path));
     // A file written before the index gets it once.
     daysearch::add_search_index(*db, progress);
     add_shown_reminders_table(*db);
@@ -244,5 +255,6 @@ std::unique_ptr<TSQLiteDatabase> open_data_file_at(const std::string& path)
         throw ESQLiteException("Failed to open database \"" + path + "\" : no such data file");
     auto db = std::make_unique<TSQLiteDatabase>(path);
     check_data_file(*db, path);
+    dataformat::upgrade(*db, path, backup_folder_beside(path));
     return db;
 }

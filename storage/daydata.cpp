@@ -1,5 +1,10 @@
 #include "storage/daydata.h"
 
+#include <charconv>
+#include <map>
+
+#include "platform/platform.h"
+
 namespace daydata {
 
 namespace {
@@ -23,32 +28,147 @@ DayMarks day_marks(TSQLiteDatabase& db, const std::string& daykey)
     return DayMarks{t.field_text(0) == "1", t.field_text(1) == "1"};
 }
 
-// Rows come back by ID, which is the order they were inserted in; every
-// save inserts the list in its order, so the list keeps it.
-std::vector<Task> load_tasks(TSQLiteDatabase& db, const std::string& daykey)
+Stamp wall_clock_now()
 {
-    TSQLiteTable t = db.query("SELECT lb, sState, sItem FROM vk_schedule WHERE sDate = ? ORDER BY ID", {text(daykey)});
-    std::vector<Task> tasks;
-    tasks.reserve(static_cast<std::size_t>(t.row_count()));
-    for (; !t.at_end(); t.next())
-        tasks.push_back(Task{field(t, "lb"), field(t, "sState"), field(t, "sItem")});
-    return tasks;
+    const platform::LocalTime now = platform::local_time_now();
+    return alarmplan::stamp_of(
+        alarmplan::wall_minute(DateCn::make_date(now.year, now.month, now.day), now.hour * 60 + now.minute));
 }
 
 namespace {
 
-SqlStatement insert_task(const std::string& daykey, const Task& task)
+// A number another program may have written as anything; `fallback` when
+// it is none.
+std::int64_t number_or(const std::string& text, std::int64_t fallback)
 {
-    return {"INSERT INTO vk_schedule(sDate,lb,sState,sItem) VALUES (?,?,?,?)",
-            {text(daykey), text(task.category), text(task.state), text(task.text)}};
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
 }
 
-std::vector<SqlStatement> insert_tasks(const std::string& daykey, const std::vector<Task>& tasks)
+int alarm_or_none(const std::string& text)
 {
+    const std::int64_t lead = number_or(text, alarmplan::no_alarm);
+    return lead >= 0 && lead <= alarmplan::leads.back() ? static_cast<int>(lead) : alarmplan::no_alarm;
+}
+
+SqlValue empty_as_null(const std::string& s)
+{
+    if (s.empty())
+        return std::monostate{};
+    return s;
+}
+
+SqlValue stamp_or_null(Stamp stamp)
+{
+    if (stamp == 0)
+        return std::monostate{};
+    return std::int64_t{stamp};
+}
+
+constexpr const char* task_done = "已完成";
+
+// How a row's alarm stood: what decides whether a rewritten row keeps it.
+struct AlarmState {
+    std::string time;
+    int alarm = alarmplan::no_alarm;
+    bool done = false;
+    Stamp at = 0;
+};
+
+std::map<std::string, AlarmState> alarm_states(TSQLiteDatabase& db, const std::string& daykey)
+{
+    TSQLiteTable t =
+        db.query("SELECT sUid, sTime, nAlarm, sState, nAlarmAt FROM vk_schedule WHERE sDate = ? AND sUid IS NOT NULL",
+                 {text(daykey)});
+    std::map<std::string, AlarmState> states;
+    for (; !t.at_end(); t.next()) {
+        states[t.field_text(0)] = AlarmState{t.field_text(1), alarm_or_none(t.field_text(2)),
+                                             t.field_text(3) == task_done, number_or(t.field_text(4), 0)};
+    }
+    return states;
+}
+
+Stamp alarm_kept_or_new(const std::map<std::string, AlarmState>& before, const std::string& daykey, const Task& task,
+                        Stamp now)
+{
+    if (!task.uid.empty())
+        if (const auto found = before.find(task.uid); found != before.end()) {
+            const AlarmState& was = found->second;
+            if (was.time == task.time && was.alarm == task.alarm && was.done == (task.state == task_done))
+                return was.at;
+        }
+    return new_alarm(daykey, task, now);
+}
+
+std::optional<DateCn::Date> day_of_key(const std::string& daykey)
+{
+    if (daykey.size() != 8 || daykey.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const DateCn::Date d = DateCn::make_date(std::stoi(daykey.substr(0, 4)), std::stoi(daykey.substr(4, 2)),
+                                             std::stoi(daykey.substr(6, 2)));
+    return d.ok() ? std::optional(d) : std::nullopt;
+}
+
+}  // namespace
+
+const char* const task_columns = "lb, sState, sItem, sTime, nAlarm, sUid";
+
+Task task_at(const TSQLiteTable& t, int first)
+{
+    Task task{t.field_text(first), t.field_text(first + 1), t.field_text(first + 2), t.field_text(first + 3)};
+    task.alarm = alarm_or_none(t.field_text(first + 4));
+    task.uid = t.field_text(first + 5);
+    return task;
+}
+
+Stamp new_alarm(const std::string& daykey, const Task& task, Stamp now)
+{
+    const std::optional<DateCn::Date> day = day_of_key(daykey);
+    if (!day || task.state == task_done)
+        return 0;
+    const std::optional<alarmplan::WallMinute> moment =
+        alarmplan::alarm_moment(*day, alarmplan::parse_time(task.time), task.alarm);
+    if (!moment)
+        return 0;
+    const Stamp stamp = alarmplan::stamp_of(*moment);
+    return stamp > now ? stamp : 0;
+}
+
+// Rows come back by ID, which is the order they were inserted in; every
+// save inserts the list in its order, so the list keeps it.
+std::vector<Task> load_tasks(TSQLiteDatabase& db, const std::string& daykey)
+{
+    TSQLiteTable t = db.query(std::string("SELECT ") + task_columns + " FROM vk_schedule WHERE sDate = ? ORDER BY ID",
+                              {text(daykey)});
+    std::vector<Task> tasks;
+    tasks.reserve(static_cast<std::size_t>(t.row_count()));
+    for (; !t.at_end(); t.next())
+        tasks.push_back(task_at(t, 0));
+    return tasks;
+}
+
+SqlStatement insert_task(const std::string& daykey, const Task& task, Stamp alarm_at)
+{
+    SqlValue alarm = std::monostate{};
+    if (task.alarm != alarmplan::no_alarm)
+        alarm = std::int64_t{task.alarm};
+    return {"INSERT INTO vk_schedule(sDate,lb,sState,sItem,sTime,nAlarm,nAlarmAt,sUid) "
+            "VALUES (?,?,?,?,?,?,?,COALESCE(?,lower(hex(randomblob(16)))))",
+            {text(daykey), text(task.category), text(task.state), text(task.text), empty_as_null(task.time), alarm,
+             stamp_or_null(alarm_at), empty_as_null(task.uid)}};
+}
+
+namespace {
+
+std::vector<SqlStatement> insert_tasks(TSQLiteDatabase& db, const std::string& daykey, const std::vector<Task>& tasks,
+                                       Stamp now)
+{
+    const std::map<std::string, AlarmState> before = alarm_states(db, daykey);
     std::vector<SqlStatement> inserts;
     inserts.reserve(tasks.size() + 1);
     for (const Task& task : tasks)
-        inserts.push_back(insert_task(daykey, task));
+        inserts.push_back(insert_task(daykey, task, alarm_kept_or_new(before, daykey, task, now)));
     return inserts;
 }
 
@@ -59,24 +179,71 @@ SqlStatement delete_tasks(const std::string& daykey)
 
 }  // namespace
 
-void replace_tasks(TSQLiteDatabase& db, const std::string& daykey, const std::vector<Task>& tasks)
+void replace_tasks(TSQLiteDatabase& db, const std::string& daykey, const std::vector<Task>& tasks, Stamp now)
 {
-    db.replace_rows(delete_tasks(daykey), insert_tasks(daykey, tasks));
+    db.replace_rows(delete_tasks(daykey), insert_tasks(db, daykey, tasks, now));
 }
 
-void append_task(TSQLiteDatabase& db, const std::string& daykey, const Task& task)
+void append_task(TSQLiteDatabase& db, const std::string& daykey, const Task& task, Stamp now)
 {
-    db.execute(insert_task(daykey, task));
+    db.execute(insert_task(daykey, task, new_alarm(daykey, task, now)));
 }
 
 // The copy is inserted after the delete of the day being left, so it
 // survives even when both keys are the same.
 void move_task(TSQLiteDatabase& db, const std::string& from_daykey, const std::vector<Task>& remaining,
-               const std::string& to_daykey, const Task& task)
+               const std::string& to_daykey, const Task& task, Stamp now)
 {
-    std::vector<SqlStatement> inserts = insert_tasks(from_daykey, remaining);
-    inserts.push_back(insert_task(to_daykey, task));
+    std::vector<SqlStatement> inserts = insert_tasks(db, from_daykey, remaining, now);
+    inserts.push_back(insert_task(to_daykey, task, new_alarm(to_daykey, task, now)));
     db.replace_rows(delete_tasks(from_daykey), inserts);
+}
+
+std::optional<Stamp> next_alarm(TSQLiteDatabase& db)
+{
+    const TSQLiteTable t = db.query("SELECT MIN(nAlarmAt) FROM vk_schedule WHERE nAlarmAt IS NOT NULL");
+    const std::string first = t.field_text(0);
+    if (first.empty())
+        return std::nullopt;
+    return number_or(first, 0);
+}
+
+std::vector<AlarmRow> alarms_due(TSQLiteDatabase& db, Stamp upto)
+{
+    TSQLiteTable t =
+        db.query(std::string("SELECT sDate, nAlarmAt, ") + task_columns +
+                     " FROM vk_schedule WHERE nAlarmAt IS NOT NULL AND nAlarmAt <= ? ORDER BY nAlarmAt, ID",
+                 {std::int64_t{upto}});
+    std::vector<AlarmRow> due;
+    for (; !t.at_end(); t.next())
+        due.push_back(AlarmRow{t.field_text(0), task_at(t, 2), number_or(t.field_text(1), 0)});
+    return due;
+}
+
+void set_alarm(TSQLiteDatabase& db, const std::string& uid, Stamp at)
+{
+    db.execute("UPDATE vk_schedule SET nAlarmAt = ? WHERE sUid = ?", {stamp_or_null(at), text(uid)});
+}
+
+void mark_alarms_shown(TSQLiteDatabase& db, const std::vector<std::string>& uids)
+{
+    SqlTransaction transaction(db);
+    for (const std::string& uid : uids)
+        set_alarm(db, uid, 0);
+    transaction.commit();
+}
+
+void drop_alarms_at(TSQLiteDatabase& db, Stamp stamp)
+{
+    db.execute("UPDATE vk_schedule SET nAlarmAt = NULL WHERE nAlarmAt = ?", {std::int64_t{stamp}});
+}
+
+bool set_task_state(TSQLiteDatabase& db, const std::string& uid, const std::string& state)
+{
+    db.execute("UPDATE vk_schedule SET sState = ?1, nAlarmAt = CASE WHEN ?1 = ?3 THEN NULL ELSE nAlarmAt END "
+               "WHERE sUid = ?2",
+               {text(state), text(uid), std::string(task_done)});
+    return db.changes() > 0;
 }
 
 std::optional<std::string> load_note(TSQLiteDatabase& db, const std::string& daykey)

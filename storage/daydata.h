@@ -9,16 +9,40 @@
 #include <string>
 #include <vector>
 
+#include "calendar/alarmplan.h"
 #include "storage/sqlite.h"
 
 namespace daydata {
+
+using alarmplan::Stamp;
 
 // One task: a row of vk_schedule under the DayKey of its day.
 struct Task {
     std::string category;  // lb: "A" to "D"
     std::string state;  // sState: "进行中" or "已完成"
     std::string text;  // sItem
-    bool operator==(const Task&) const = default;
+    std::string time = {};  // sTime: "hh:mm"; empty for an all-day task
+    int alarm = alarmplan::no_alarm;  // nAlarm: minutes before the time
+    // sUid: the task's identity, kept when its day is written back, so
+    // that its alarm is not rung twice; a new one is made for a task
+    // without.  Not part of what a task says: two tasks are equal when
+    // they say the same.
+    std::string uid = {};
+    bool operator==(const Task& other) const
+    {
+        return category == other.category && state == other.state && text == other.text && time == other.time &&
+               alarm == other.alarm;
+    }
+};
+
+// The moment of the wall clock now, as the alarms are kept.
+Stamp wall_clock_now();
+
+// A task whose alarm is due, with its day.
+struct AlarmRow {
+    std::string daykey;
+    Task task;
+    Stamp stamp = 0;  // when it rings, or rang
 };
 
 // One anniversary: a row of vk_jnr.
@@ -53,18 +77,54 @@ struct DayMarks {
 };
 DayMarks day_marks(TSQLiteDatabase& db, const std::string& daykey);
 
+// The columns a task is read from, and the task read from them from the
+// column `first` of the current row on.  A value another program wrote that
+// is no alarm reads as none.
+extern const char* const task_columns;
+Task task_at(const TSQLiteTable& t, int first);
+
 // The day's tasks in the order they were stored.
 std::vector<Task> load_tasks(TSQLiteDatabase& db, const std::string& daykey);
+
+// The writes below decide each task's alarm: a task whose row on the day
+// had the same time, alarm and state keeps what its alarm was (still to
+// ring, snoozed, or rung); any other open task with an alarm rings at its
+// moment if that is after `now`, and not at all if it is not.
+
 // Replaces the day's rows by `tasks`, in list order: the delete and every
 // insert commit together, or nothing changes.
-void replace_tasks(TSQLiteDatabase& db, const std::string& daykey, const std::vector<Task>& tasks);
+void replace_tasks(TSQLiteDatabase& db, const std::string& daykey, const std::vector<Task>& tasks,
+                   Stamp now = wall_clock_now());
 // Adds `task` after the day's other rows; one statement, so it is whole or absent.
-void append_task(TSQLiteDatabase& db, const std::string& daykey, const Task& task);
+void append_task(TSQLiteDatabase& db, const std::string& daykey, const Task& task, Stamp now = wall_clock_now());
 // Moves a task to another day: `task` is added after the rows of `to_daykey`
 // and the day `from_daykey` is rewritten as `remaining`, all in one
 // transaction, so the task is never on both days nor on neither.
 void move_task(TSQLiteDatabase& db, const std::string& from_daykey, const std::vector<Task>& remaining,
-               const std::string& to_daykey, const Task& task);
+               const std::string& to_daykey, const Task& task, Stamp now = wall_clock_now());
+// The statement that adds `task` to the rows of `daykey`, its alarm due at
+// `alarm_at` (0: none); for writers of many days at once.
+SqlStatement insert_task(const std::string& daykey, const Task& task, Stamp alarm_at);
+// When a task newly written on `daykey` rings: its alarm's moment if that
+// is after `now`; 0 when it has none, is finished, or its moment is past.
+Stamp new_alarm(const std::string& daykey, const Task& task, Stamp now);
+
+// ---- Alarms
+
+// The earliest moment an alarm is to ring; nothing when none is.  One
+// step into the index on nAlarmAt.
+std::optional<Stamp> next_alarm(TSQLiteDatabase& db);
+// The alarms to ring by `upto`, earliest first.
+std::vector<AlarmRow> alarms_due(TSQLiteDatabase& db, Stamp upto);
+// The task `uid` rings at `at` (a snooze), or no more (0).
+void set_alarm(TSQLiteDatabase& db, const std::string& uid, Stamp at);
+// The tasks `uids` have rung: none rings again, in one transaction.
+void mark_alarms_shown(TSQLiteDatabase& db, const std::vector<std::string>& uids);
+// No task rings at `stamp` any more: for a value that is no moment.
+void drop_alarms_at(TSQLiteDatabase& db, Stamp stamp);
+// The task `uid` becomes `state`; a finished task rings no more.  False
+// when there is no such task.
+bool set_task_state(TSQLiteDatabase& db, const std::string& uid, const std::string& state);
 
 // The day's note: the text of its first row (empty for a NULL), or nothing
 // when the day has no note row.

@@ -21,13 +21,13 @@ constexpr const char* in_range = "sDate IS NOT NULL AND (?1 IS NULL OR sDate >= 
 
 std::vector<DatedTask> tasks(TSQLiteDatabase& db, const DayRange& range)
 {
-    TSQLiteTable t = db.query(std::string("SELECT sDate, lb, sState, sItem FROM vk_schedule WHERE ") + in_range +
-                                  " ORDER BY sDate, ID",
+    TSQLiteTable t = db.query(std::string("SELECT sDate, ") + daydata::task_columns + " FROM vk_schedule WHERE " +
+                                  in_range + " ORDER BY sDate, ID",
                               range_params(range));
     std::vector<DatedTask> list;
     list.reserve(static_cast<std::size_t>(t.row_count()));
     for (; !t.at_end(); t.next())
-        list.push_back(DatedTask{t.field_text(0), daydata::Task{t.field_text(1), t.field_text(2), t.field_text(3)}});
+        list.push_back(DatedTask{t.field_text(0), daydata::task_at(t, 1)});
     return list;
 }
 
@@ -56,9 +56,9 @@ std::vector<KindedAnniversary> anniversaries(TSQLiteDatabase& db)
 void add(TSQLiteDatabase& db, const Additions& additions)
 {
     SqlTransaction transaction(db);
+    const daydata::Stamp now = daydata::wall_clock_now();
     for (const DatedTask& t : additions.tasks)
-        db.execute("INSERT INTO vk_schedule(sDate,lb,sState,sItem) VALUES (?,?,?,?)",
-                   {t.daykey, t.task.category, t.task.state, t.task.text});
+        db.execute(daydata::insert_task(t.daykey, t.task, daydata::new_alarm(t.daykey, t.task, now)));
     for (const DatedNote& n : additions.notes) {
         db.execute("DELETE FROM vk_note WHERE sDate = ?", {n.daykey});
         db.execute("INSERT INTO vk_note(sDate,sNote) VALUES (?,?)", {n.daykey, n.text});

@@ -1,5 +1,7 @@
 #include "storage/search.h"
 
+#include "storage/formats.h"
+
 #include <algorithm>
 #include <future>
 #include <numeric>
@@ -245,6 +247,13 @@ bool newer(const Hit& a, const Hit& b)
     return a.table == DayTable::Tasks && b.table == DayTable::Notes;
 }
 
+// A task's alarm and state change far more often than its text: only a
+// change of the text touches the index.
+constexpr const char* schedule_update_trigger =
+    "CREATE TRIGGER vk_schedule_fts_update AFTER UPDATE OF sItem ON vk_schedule BEGIN "
+    "INSERT INTO vk_schedule_fts(vk_schedule_fts, rowid, sItem) VALUES ('delete', old.ID, old.sItem); "
+    "INSERT INTO vk_schedule_fts(rowid, sItem) VALUES (new.ID, new.sItem); END";
+
 constexpr const char* index_schema[] = {
     "CREATE VIRTUAL TABLE vk_schedule_fts USING fts5(sItem, content='vk_schedule', content_rowid='ID', "
     "tokenize='trigram')",
@@ -253,9 +262,7 @@ constexpr const char* index_schema[] = {
     "INSERT INTO vk_schedule_fts(rowid, sItem) VALUES (new.ID, new.sItem); END",
     "CREATE TRIGGER vk_schedule_fts_delete AFTER DELETE ON vk_schedule BEGIN "
     "INSERT INTO vk_schedule_fts(vk_schedule_fts, rowid, sItem) VALUES ('delete', old.ID, old.sItem); END",
-    "CREATE TRIGGER vk_schedule_fts_update AFTER UPDATE ON vk_schedule BEGIN "
-    "INSERT INTO vk_schedule_fts(vk_schedule_fts, rowid, sItem) VALUES ('delete', old.ID, old.sItem); "
-    "INSERT INTO vk_schedule_fts(rowid, sItem) VALUES (new.ID, new.sItem); END",
+    schedule_update_trigger,
     "CREATE TRIGGER vk_note_fts_insert AFTER INSERT ON vk_note BEGIN "
     "INSERT INTO vk_note_fts(rowid, sNote) VALUES (new.ID, new.sNote); END",
     "CREATE TRIGGER vk_note_fts_delete AFTER DELETE ON vk_note BEGIN "
@@ -279,11 +286,6 @@ constexpr Filled filled_tables[] = {
 };
 
 std::int64_t number(TSQLiteDatabase& db, const char* sql) { return std::stoll(db.query(sql).field_text(0)); }
-
-void set_format_version(TSQLiteDatabase& db, int version)
-{
-    db.execute("UPDATE vk_config SET Code = ?, Name = ?", {std::int64_t{version}, std::to_string(version)});
-}
 
 }  // namespace
 
@@ -342,7 +344,7 @@ void build_search_index(TSQLiteDatabase& db, const IndexProgress& progress)
                 progress(done, total);
         }
     }
-    set_format_version(db, 2);
+    dataformat::raise_version(db, 2);
     transaction.commit();
 }
 
@@ -356,6 +358,14 @@ void add_search_index(TSQLiteDatabase& db, const IndexProgress& progress)
     }
 }
 
+void only_on_text_changes(TSQLiteDatabase& db)
+{
+    if (!has_search_index(db))
+        return;
+    db.execute("DROP TRIGGER IF EXISTS vk_schedule_fts_update");
+    db.execute(schedule_update_trigger);
+}
+
 void drop_search_index(TSQLiteDatabase& db)
 {
     SqlTransaction transaction(db);
@@ -364,7 +374,9 @@ void drop_search_index(TSQLiteDatabase& db)
     for (const char* name : {"vk_schedule_fts_insert", "vk_schedule_fts_delete", "vk_schedule_fts_update",
                              "vk_note_fts_insert", "vk_note_fts_delete", "vk_note_fts_update"})
         db.execute(std::string("DROP TRIGGER IF EXISTS ") + name);
-    set_format_version(db, 1);
+    // A file of the first version had no index; a later one keeps its version.
+    if (dataformat::version(db) == 2)
+        db.execute("UPDATE vk_config SET Code = 1, Name = '1'");
     transaction.commit();
 }
 

@@ -59,8 +59,8 @@ bool has_search_index(TSQLiteDatabase& db);
 // Rows indexed so far and rows to index in all.
 using IndexProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
-// Builds the index with its triggers and marks the file as format version 2,
-// all in one transaction: on an error the file stays as it was.
+// Builds the index with its triggers and marks the file as format version 2
+// at least, all in one transaction: on an error the file stays as it was.
 void build_search_index(TSQLiteDatabase& db, const IndexProgress& progress = {});
 
 // Builds the index where the file lacks it.  The index only speeds up the
@@ -68,8 +68,12 @@ void build_search_index(TSQLiteDatabase& db, const IndexProgress& progress = {})
 // and gets it another time.
 void add_search_index(TSQLiteDatabase& db, const IndexProgress& progress = {});
 
-// Removes the index and its triggers and marks the file as format version 1,
-// as files written before the index were.
+// Has the index follow a task's text only, not every change of its row, in
+// a file that has the index.
+void only_on_text_changes(TSQLiteDatabase& db);
+
+// Removes the index and its triggers; a file of format version 2 becomes
+// one of version 1, as files written before the index were.
 void drop_search_index(TSQLiteDatabase& db);
 
 }  // namespace daysearch

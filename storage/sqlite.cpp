@@ -473,6 +473,8 @@ void TSQLiteDatabase::replace_rows(const SqlStatement& delete_scope, const std::
     transaction.commit();
 }
 
+int TSQLiteDatabase::changes() const noexcept { return sqlite3_changes(db_); }
+
 // ---------------------------------------------------------------- transaction
 
 SqlTransaction::SqlTransaction(TSQLiteDatabase& db) : db_(db) { db_.open_transaction(); }

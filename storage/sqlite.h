@@ -99,6 +99,8 @@ public:
     void replace_rows(const SqlStatement& delete_scope, const std::vector<SqlStatement>& inserts);
 
     sqlite3* handle() const noexcept { return db_; }
+    // The rows the last INSERT, UPDATE or DELETE changed.
+    int changes() const noexcept;
 
 private:
     class Statement;

@@ -2,6 +2,7 @@
 
 #include "storage/datafile.h"
 #include "storage/daydata.h"
+#include "tasks/clock.h"
 #include "tasks/storedtasks.h"
 #include "tasks/taskflags.h"
 #include "tasks/taskgrid.h"
@@ -18,7 +19,7 @@ void load_schedule(TaskGrid& grid, const QString& day)
 void savedata2fx_schedule2(const TaskGrid& grid, const QString& day)
 {
     if (!day.isEmpty())
-        daydata::replace_tasks(open_app_database(), day.toStdString(), to_storage(grid.tasks()));
+        daydata::replace_tasks(open_app_database(), day.toStdString(), to_storage(grid.tasks()), now_stamp());
     schedule_changed = false;
 }
 

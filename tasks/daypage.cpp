@@ -2,6 +2,7 @@
 
 #include "storage/datafile.h"
 #include "storage/daydata.h"
+#include "tasks/clock.h"
 #include "tasks/daylist.h"
 #include "tasks/plandialog.h"
 #include "tasks/schedulemanage.h"
@@ -69,12 +70,16 @@ bool DayTaskPage::savedata2fx_schedule(const QString& day)
     return uikit::report_errors([&] { tasks::savedata2fx_schedule(grid(), day, host_); });
 }
 
+// A new task goes to the end of the all-day tasks, or among the timed ones
+// by its time; the current row stays with the task it was on.
 void DayTaskPage::bt_plan_addClick()
 {
-    const QString plan = show_plan(QString(), host_.host_window());
-    if (is_blank(plan))
+    const std::optional<TaskRow> task = edit_task(std::nullopt, host_.host_window());
+    if (!task)
         return;
-    grid().append_task(task_of_plan(plan));
+    const int current = grid().current_task_row();
+    grid().append_task(*task);
+    grid().put_in_time_order(current);
     schedule_changed = true;
 }
 
@@ -84,10 +89,11 @@ void DayTaskPage::bt_plan_editClick()
     const TaskRow task = grid().task(row);
     if (task.category.isEmpty())
         return;
-    const QString plan = show_plan(plan_of(task), host_.host_window());
-    if (is_blank(plan))
+    const std::optional<TaskRow> edited = edit_task(task, host_.host_window());
+    if (!edited)
         return;
-    grid().set_task(row, task_of_plan(plan));
+    grid().set_task(row, *edited);
+    grid().put_in_time_order(row);
     schedule_changed = true;
 }
 
@@ -133,19 +139,22 @@ void DayTaskPage::Button2Click()
 // file.  The month view stays on the selected day and its marks follow.
 void DayTaskPage::move_task(int row, const TaskChange& change)
 {
+    // The task keeps its time and alarm; a copy beside it is a task of its own.
     TaskRow copy = grid().task(row);
     if (change.mark_change && !copy.text.contains(change_mark))
         copy.text.prepend(change_mark);
+    if (!change.delete_original)
+        copy.uid.clear();
     const std::string target = uikit::daykey_of(change.date).toStdString();
     if (change.delete_original) {
         QList<TaskRow> remaining = grid().tasks();
         remaining.removeAt(row);
         daydata::move_task(open_app_database(), host_.selected_daykey().toStdString(), to_storage(remaining), target,
-                           to_storage(copy));
+                           to_storage(copy), now_stamp());
         grid().delete_task(row);
         schedule_changed = false;
     } else {
-        daydata::append_task(open_app_database(), target, to_storage(copy));
+        daydata::append_task(open_app_database(), target, to_storage(copy), now_stamp());
     }
     host_.redraw_selected_month();
 }

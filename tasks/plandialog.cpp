@@ -1,6 +1,10 @@
 #include "tasks/plandialog.h"
 
 #include <QButtonGroup>
+#include <QTime>
+#include <algorithm>
+
+#include "calendar/alarmplan.h"
 
 #include "tasks/radiogroup.h"
 #include "tasks/taskrow.h"
@@ -26,8 +30,8 @@ QString joined_lines(QString text)
 
 }  // namespace
 
-PlanDialog::PlanDialog(const QString& plan, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::frm_plan>()), result_(plan)
+PlanDialog::PlanDialog(const QString& plan, const TaskTiming& timing, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frm_plan>()), result_(plan), timing_(timing)
 {
     ui->setupUi(this);
     setFixedSize(325, 315);
@@ -38,11 +42,42 @@ PlanDialog::PlanDialog(const QString& plan, QWidget* parent)
     categories = radio_group(this, {ui->RadioGroup1_0, ui->RadioGroup1_1, ui->RadioGroup1_2, ui->RadioGroup1_3});
     connect(ui->Button1, &QPushButton::clicked, this, &PlanDialog::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &PlanDialog::Button2Click);
+    ui->cmb_alarm->addItem(QString::fromStdString(alarmplan::lead_words(no_alarm)), no_alarm);
+    for (int lead : alarmplan::leads)
+        ui->cmb_alarm->addItem(QString::fromStdString(alarmplan::lead_words(lead)), lead);
+    connect(ui->cb_allday, &QCheckBox::toggled, this, &PlanDialog::cb_alldayToggled);
+    show_timing(timing);
     if (plan.isEmpty())
         setWindowTitle(QStringLiteral("新建任务"));
     else
         show_plan_string(plan);
     ui->Memo1->setFocus();
+}
+
+// An all-day task has no time, and so no alarm; one given a time starts
+// at the next whole hour.
+void PlanDialog::show_timing(const TaskTiming& timing)
+{
+    const std::optional<int> minute = alarmplan::parse_time(timing.time.toStdString());
+    ui->te_time->setTime(minute ? QTime(*minute / 60, *minute % 60)
+                                : QTime(std::min(QTime::currentTime().hour() + 1, 23), 0));
+    const int at = ui->cmb_alarm->findData(timing.alarm);
+    ui->cmb_alarm->setCurrentIndex(at < 0 ? 0 : at);
+    ui->cb_allday->setChecked(!minute);
+    cb_alldayToggled(!minute);
+}
+
+void PlanDialog::cb_alldayToggled(bool all_day)
+{
+    ui->te_time->setEnabled(!all_day);
+    ui->cmb_alarm->setEnabled(!all_day);
+}
+
+TaskTiming PlanDialog::chosen_timing() const
+{
+    if (ui->cb_allday->isChecked())
+        return {};
+    return {ui->te_time->time().toString(QStringLiteral("HH:mm")), ui->cmb_alarm->currentData().toInt()};
 }
 
 PlanDialog::~PlanDialog() = default;
@@ -66,6 +101,7 @@ void PlanDialog::Button1Click()
         return;
     }
     result_ = QString::number(categories->checkedId()) + QString::number(states->checkedId()) + joined_lines(text);
+    timing_ = chosen_timing();
     accept();
 }
 
@@ -77,9 +113,24 @@ void PlanDialog::Button2Click()
 
 QString show_plan(const QString& initial, QWidget* owner)
 {
-    PlanDialog dialog(trim_blanks(initial), owner);
+    PlanDialog dialog(trim_blanks(initial), {}, owner);
     uikit::show_modal(dialog, owner);
     return dialog.result_plan();
+}
+
+std::optional<TaskRow> edit_task(const std::optional<TaskRow>& task, QWidget* owner)
+{
+    PlanDialog dialog(task ? trim_blanks(plan_of(*task)) : QString(),
+                      task ? TaskTiming{task->time, task->alarm} : TaskTiming{}, owner);
+    uikit::show_modal(dialog, owner);
+    if (is_blank(dialog.result_plan()))
+        return std::nullopt;
+    TaskRow edited = task_of_plan(dialog.result_plan());
+    edited.time = dialog.result_timing().time;
+    edited.alarm = dialog.result_timing().alarm;
+    if (task)
+        edited.uid = task->uid;
+    return edited;
 }
 
 }  // namespace tasks

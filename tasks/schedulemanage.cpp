@@ -161,12 +161,19 @@ void ScheduleManageWindow::bt_addClick()
     set_buttons_enabled(true, true);
 }
 
+// The row keeps its time, alarm and identity: the window changes what it
+// shows.
 void ScheduleManageWindow::bt_editClick()
 {
-    const std::optional<TaskRow> task = typed_task();
+    std::optional<TaskRow> task = typed_task();
     if (!task)
         return;
-    grid().set_task(grid().current_task_row(), *task);
+    const int row = grid().current_task_row();
+    const TaskRow was = grid().task(row);
+    task->time = was.time;
+    task->alarm = was.alarm;
+    task->uid = was.uid;
+    grid().set_task(row, *task);
     schedule_changed = true;
 }
 

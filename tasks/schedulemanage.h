@@ -42,6 +42,8 @@ public:
     // nothing when no day's list is on show.
     // A failure is shown, and the list and the flag stay: returns false.
     bool write_back() override;
+    // The list of the day on show.
+    TaskGrid& grid() const;
 
 protected:
     void fill_tree() override;
@@ -57,7 +59,6 @@ private slots:
     void Button1Click();
 
 private:
-    TaskGrid& grid() const;
     void set_buttons_enabled(bool add, bool edit_and_delete);
     // The task the radio groups and Memo1 describe; none (after the message)
     // when the text is blank.

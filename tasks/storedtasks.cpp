@@ -6,7 +6,22 @@ namespace tasks {
 
 daydata::Task to_storage(const TaskRow& task)
 {
-    return {task.category.toStdString(), task.state.toStdString(), task.text.toStdString()};
+    return {task.category.toStdString(),
+            task.state.toStdString(),
+            task.text.toStdString(),
+            task.time.toStdString(),
+            task.alarm,
+            task.uid.toStdString()};
+}
+
+TaskRow from_storage(const daydata::Task& t)
+{
+    return {QString::fromStdString(t.category),
+            QString::fromStdString(t.state),
+            QString::fromStdString(t.text),
+            QString::fromStdString(t.time),
+            t.alarm,
+            QString::fromStdString(t.uid)};
 }
 
 std::vector<daydata::Task> to_storage(const QList<TaskRow>& tasks)
@@ -22,9 +37,8 @@ QList<TaskRow> stored_tasks(const QString& day)
 {
     QList<TaskRow> tasks;
     for (const daydata::Task& t : daydata::load_tasks(open_app_database(), day.toStdString()))
-        tasks.append(
-            {QString::fromStdString(t.category), QString::fromStdString(t.state), QString::fromStdString(t.text)});
-    return tasks;
+        tasks.append(from_storage(t));
+    return in_time_order(tasks);
 }
 
 }  // namespace tasks

@@ -12,9 +12,10 @@
 namespace tasks {
 
 daydata::Task to_storage(const TaskRow& task);
+TaskRow from_storage(const daydata::Task& task);
 std::vector<daydata::Task> to_storage(const QList<TaskRow>& tasks);
 
-// The tasks stored under the DayKey `day`, in their order.
+// The tasks stored under the DayKey `day`, in time order (in_time_order).
 QList<TaskRow> stored_tasks(const QString& day);
 
 }  // namespace tasks

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
+#include <numeric>
 
 #include "uikit/style.h"
 
@@ -18,7 +19,10 @@ const QColor open_orange{0xFF, 0xCE, 0x9D};
 const QColor done_green{0x80, 0xFF, 0x80};
 const QColor text_navy{0x00, 0x00, 0x80};
 
-enum Column { category_column, state_column, text_column };
+enum Column { category_column, state_column, time_column, text_column };
+// Where a row keeps what it does not show, on its time cell.
+constexpr int alarm_role = Qt::UserRole;
+constexpr int uid_role = Qt::UserRole + 1;
 
 // Every text starts 2 px right of and 4 px below the top left of its cell,
 // on one line: a line break shows as a space.
@@ -100,9 +104,9 @@ private:
 
 }  // namespace
 
-TaskGrid::Look TaskGrid::day_list_look() { return {{28, 45, 254}, uikit::colour::page_yellow, 320}; }
+TaskGrid::Look TaskGrid::day_list_look() { return {{28, 45, 38, 216}, uikit::colour::page_yellow, 320}; }
 
-TaskGrid::Look TaskGrid::manager_look() { return {{28, 50, 379}, uikit::colour::silver, 380}; }
+TaskGrid::Look TaskGrid::manager_look() { return {{28, 50, 40, 339}, uikit::colour::silver, 380}; }
 
 TaskGrid::TaskGrid(QWidget* parent) : QTableWidget(parent)
 {
@@ -129,9 +133,10 @@ TaskGrid::TaskGrid(QWidget* parent) : QTableWidget(parent)
 void TaskGrid::configure(const Look& look)
 {
     look_ = look;
-    setColumnCount(3);
-    setHorizontalHeaderLabels({QStringLiteral("类别"), QStringLiteral("状态"), QStringLiteral("任务安排")});
-    for (int column = 0; column < 3; ++column)
+    setColumnCount(4);
+    setHorizontalHeaderLabels(
+        {QStringLiteral("类别"), QStringLiteral("状态"), QStringLiteral("时间"), QStringLiteral("任务安排")});
+    for (int column = 0; column < columnCount(); ++column)
         setColumnWidth(column, look.column_widths[static_cast<std::size_t>(column)]);
     static_cast<TaskGridHeader*>(horizontalHeader())->colour = look.header_colour;
     const QFont font = uikit::point_font("微软雅黑", 9);
@@ -159,14 +164,22 @@ bool TaskGrid::is_empty() const { return is_blank(cell(0, category_column)); }
 
 TaskRow TaskGrid::task(int row) const
 {
-    return {cell(row, category_column), cell(row, state_column), cell(row, text_column)};
+    TaskRow task{cell(row, category_column), cell(row, state_column), cell(row, text_column), cell(row, time_column)};
+    if (const QTableWidgetItem* time = item(row, time_column)) {
+        task.alarm = time->data(alarm_role).isValid() ? time->data(alarm_role).toInt() : no_alarm;
+        task.uid = time->data(uid_role).toString();
+    }
+    return task;
 }
 
 void TaskGrid::set_task(int row, const TaskRow& task)
 {
     set_cell(row, category_column, task.category);
     set_cell(row, state_column, task.state);
+    set_cell(row, time_column, task.time);
     set_cell(row, text_column, task.text);
+    item(row, time_column)->setData(alarm_role, task.alarm);
+    item(row, time_column)->setData(uid_role, task.uid);
 }
 
 QList<TaskRow> TaskGrid::tasks() const
@@ -181,6 +194,31 @@ QList<TaskRow> TaskGrid::tasks() const
 }
 
 void TaskGrid::clear_list() { set_tasks({}); }
+
+void TaskGrid::put_in_time_order(int row)
+{
+    if (is_empty())
+        return;
+    const QList<TaskRow> rows = tasks();
+    QList<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return shown_before(rows[a], rows[b]); });
+    QList<TaskRow> sorted;
+    for (int i : order)
+        sorted << rows[i];
+    set_tasks(sorted);
+    setCurrentCell(static_cast<int>(order.indexOf(row)), 0);
+}
+
+int TaskGrid::row_of(const QString& uid) const
+{
+    if (uid.isEmpty() || is_empty())
+        return -1;
+    for (int row = 0; row < rowCount(); ++row)
+        if (task(row).uid == uid)
+            return row;
+    return -1;
+}
 
 void TaskGrid::set_tasks(const QList<TaskRow>& tasks)
 {

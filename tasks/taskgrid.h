@@ -1,6 +1,7 @@
-// The task grid: the three columns "类别", "状态" and "任务安排" of a task
+// The task grid: the columns "类别", "状态", "时间" and "任务安排" of a task
 // list, drawn by the tasks' states.  The day list and the task manager
-// show the same rows, each with a look of its own.
+// show the same rows, each with a look of its own.  A row keeps its task's
+// alarm and identity with it, unseen.
 //
 // The header stands for the fixed row 0 of the list; the rows below it hold
 // the tasks.  An empty list is one blank row, and the list is empty exactly
@@ -22,7 +23,7 @@ class TaskGrid : public QTableWidget {
 
 public:
     struct Look {
-        std::array<int, 3> column_widths;
+        std::array<int, 4> column_widths;
         QColor header_colour;
         // How far the underline of the selected row reaches from the left
         // of each cell.
@@ -46,6 +47,11 @@ public:
     void clear_list();
     // The list becomes `tasks`, row for row.
     void set_tasks(const QList<TaskRow>& tasks);
+    // Puts the rows in time order (in_time_order) and makes the row that
+    // held `row` the current one.
+    void put_in_time_order(int row);
+    // The row of the task `uid`; -1 when the list has none.
+    int row_of(const QString& uid) const;
     // Fills the blank last row, or appends a row; the current row stays.
     void append_task(const TaskRow& task);
     // Removes `row`, moving the rows below it up; the only task is emptied

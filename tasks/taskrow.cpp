@@ -4,6 +4,17 @@
 
 namespace tasks {
 
+bool shown_before(const TaskRow& a, const TaskRow& b)
+{
+    return !a.time.isEmpty() && !b.time.isEmpty() ? a.time < b.time : a.time.isEmpty() && !b.time.isEmpty();
+}
+
+QList<TaskRow> in_time_order(QList<TaskRow> tasks)
+{
+    std::stable_sort(tasks.begin(), tasks.end(), shown_before);
+    return tasks;
+}
+
 int category_index(const TaskRow& task)
 {
     return task.category.size() == 1 ? static_cast<int>(category_letters.indexOf(task.category)) : -1;

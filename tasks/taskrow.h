@@ -2,8 +2,10 @@
 // string in which the editor hands a task over.
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include "calendar/alarmplan.h"
 #include "uikit/blanks.h"
 
 namespace tasks {
@@ -13,12 +15,29 @@ inline const QString state_done = QStringLiteral("已完成");
 // The four categories, in the order of the editor's choices.
 inline const QString category_letters = QStringLiteral("ABCD");
 
+// No alarm, as the editor's "不提醒" stands for it.
+constexpr int no_alarm = alarmplan::no_alarm;
+
 struct TaskRow {
     QString category;  // "A" to "D"
     QString state;  // state_open or state_done
     QString text;
-    bool operator==(const TaskRow&) const = default;
+    QString time = {};  // "hh:mm"; empty for an all-day task
+    int alarm = no_alarm;  // minutes before the time
+    // The task's identity in the data file; empty for a task not stored
+    // yet.  Two rows are equal when they say the same.
+    QString uid = {};
+    bool operator==(const TaskRow& other) const
+    {
+        return category == other.category && state == other.state && text == other.text && time == other.time &&
+               alarm == other.alarm;
+    }
 };
+
+// How a day's list is shown: all-day tasks first, in their order, then the
+// timed ones by their time (tasks of one time in their order).
+bool shown_before(const TaskRow& a, const TaskRow& b);
+QList<TaskRow> in_time_order(QList<TaskRow> tasks);
 
 using uikit::is_blank;
 using uikit::trim_blanks;

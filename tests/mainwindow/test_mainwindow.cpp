@@ -136,7 +136,7 @@ void TestMainWindow::frame_flags_and_fixed_size()
     QCOMPARE(child<QTabWidget>(w.get(), "RzPageControl_date")->tabText(0), QStringLiteral("计划任务"));
     QCOMPARE(child<QTabWidget>(w.get(), "RzPageControl_date")->tabText(1), QStringLiteral("记事便笺"));
     auto* grid = child<QTableWidget>(w.get(), "sg_mon_log");
-    QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("任务安排"));
+    QCOMPARE(grid->horizontalHeaderItem(3)->text(), QStringLiteral("任务安排"));
     QCOMPARE(child<QWidget>(w.get(), "Panel1")->height(), 254);
 
     // The Windows fonts the window is designed with map to installed fonts

@@ -33,6 +33,13 @@ int main()
     platform::place_window(0, 0, 0);
     platform::ask_manager_to_place_frame(0, 0, 0);
     platform::move_to_current_desktop(0);
+    platform::local_time_now();
+    platform::wall_clock_alarm();
+    platform::set_wall_clock_alarm(2026, 12, 13, 14, 50);
+    platform::clear_wall_clock_alarm();
+    platform::take_wall_clock_event();
+    platform::watch_time_zone();
+    platform::take_time_zone_change();
     platform::gbk_to_utf8("");
     platform::utf8_to_gbk("");
     return 0;

@@ -220,8 +220,8 @@ private slots:
         QCOMPARE(found.hits.size(), std::size_t{7});
     }
 
-    // A file written before the index gets it at the next start, marked as
-    // format version 2; one that cannot take it is still used, by the scan.
+    // A file that lost the index gets it at the next start, and keeps its
+    // format version; one that cannot take it is still used, by the scan.
     void old_file_gets_the_index()
     {
         store_sample_days();
@@ -230,7 +230,7 @@ private slots:
         std::vector<std::pair<std::int64_t, std::int64_t>> steps;
         open_data_file([&](std::int64_t done, std::int64_t total) { steps.emplace_back(done, total); });
         QVERIFY(daysearch::has_search_index(db()));
-        QCOMPARE(first_field("SELECT Code || '|' || Name || '|' || count(*) FROM vk_config"), std::string("2|2|1"));
+        QCOMPARE(first_field("SELECT Code || '|' || Name || '|' || count(*) FROM vk_config"), std::string("3|3|1"));
         QVERIFY(!steps.empty());
         QCOMPARE(steps.back(), std::make_pair(std::int64_t{6}, std::int64_t{6}));
         QCOMPARE(found_rows("年度周"), QStringList{"20240210 N 春节\n第二行：年度周报草稿"});
@@ -246,7 +246,7 @@ private slots:
         sqlite3_cancel_auto_extension(refusal_entry());
         QVERIFY(!daysearch::has_search_index(db()));
         QCOMPARE(found_rows("年度周"), QStringList{"20240210 N 春节\n第二行：年度周报草稿"});
-        QCOMPARE(first_field("SELECT Code FROM vk_config"), std::string("1"));
+        QCOMPARE(first_field("SELECT Code FROM vk_config"), std::string("3"));
     }
 };
 

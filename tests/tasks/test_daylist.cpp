@@ -101,11 +101,11 @@ void TestDayList::the_page_holds_the_grid_above_its_button_bar()
     auto w = f.open_window(QDate(2024, 2, 10));
     auto* grid = grid_of(w.get());
     QVERIFY(child<QWidget>(w.get(), "TabSheet5")->isAncestorOf(grid));
-    QCOMPARE(grid->columnCount(), 3);
+    QCOMPARE(grid->columnCount(), 4);
     QCOMPARE(grid->rowCount(), 1);
-    const QStringList header{"类别", "状态", "任务安排"};
-    const int widths[] = {28, 45, 254};
-    for (int c = 0; c < 3; ++c) {
+    const QStringList header{"类别", "状态", "时间", "任务安排"};
+    const int widths[] = {28, 45, 38, 216};
+    for (int c = 0; c < 4; ++c) {
         QCOMPARE(grid->horizontalHeaderItem(c)->text(), header[c]);
         QCOMPARE(grid->columnWidth(c), widths[c]);
     }
@@ -352,7 +352,8 @@ void TestDayList::the_save_operations_write_only_a_changed_list()
     tasks::TaskGrid grid;
     grid.configure(tasks::TaskGrid::manager_look());
     QCOMPARE(grid.columnWidth(1), 50);
-    QCOMPARE(grid.columnWidth(2), 379);
+    QCOMPARE(grid.columnWidth(2), 40);
+    QCOMPARE(grid.columnWidth(3), 339);
     QCOMPARE(grid.look().header_colour, QColor(0xC0, 0xC0, 0xC0));
     QCOMPARE(grid.look().underline_length, 380);
     CountingHost host;
@@ -498,7 +499,8 @@ void TestDayList::a_failed_load_locks_the_list()
     // The texts of 11 February cannot be read; the month's marks can.
     db->execute("ALTER TABLE vk_schedule RENAME TO stored_tasks");
     db->execute("CREATE VIEW vk_schedule AS SELECT ID, sDate, lb, sState,"
-                " CASE WHEN sDate = '20240211' THEN json('{') ELSE sItem END AS sItem FROM stored_tasks");
+                " CASE WHEN sDate = '20240211' THEN json('{') ELSE sItem END AS sItem,"
+                " sTime, nAlarm, nAlarmAt, sUid FROM stored_tasks");
     db.reset();
     auto w = f.open_window(QDate(2024, 2, 10));
     press_day(w.get(), 11);

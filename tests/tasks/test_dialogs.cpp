@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(at("RadioGroup1_2").left(), at("RadioGroup1_3").left());
         QVERIFY(at("RadioGroup1_0").left() < at("RadioGroup1_2").left());
         QCOMPARE(child<QGroupBox>(&d, "RadioGroup1")->geometry(), QRect(19, 61, 290, 65));
-        QCOMPARE(child<QPlainTextEdit>(&d, "Memo1")->geometry(), QRect(23, 157, 282, 108));
+        QCOMPARE(child<QPlainTextEdit>(&d, "Memo1")->geometry(), QRect(23, 157, 282, 74));
     }
 
     // The text box has the focus; Tab goes on to the category, the state
@@ -103,13 +103,15 @@ private slots:
             QApplication::setActiveWindow(&d);
             QVERIFY(QTest::qWaitForWindowActive(&d));
             child<QRadioButton>(&d, "RadioGroup1_2")->setChecked(true);
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 7; ++i) {
                 order << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             }
         });
         tasks::show_plan("", nullptr);
-        QCOMPARE(order, (QStringList{"Memo1", "RadioGroup1_2", "RadioGroup2_0", "Button1", "Button2"}));
+        // The time and the alarm are disabled while 全天 is ticked.
+        QCOMPARE(order,
+                 (QStringList{"Memo1", "RadioGroup1_2", "RadioGroup2_0", "cb_allday", "Button1", "Button2", "Memo1"}));
     }
 
     void a_blank_text_is_refused_and_the_dialog_stays()

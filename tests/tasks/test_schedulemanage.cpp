@@ -183,9 +183,9 @@ void TestScheduleManage::the_window_and_its_controls()
         QCOMPARE(m.memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
         auto* grid = m.grid();
-        const int widths[] = {28, 50, 379};
-        const QStringList header{"类别", "状态", "任务安排"};
-        for (int c = 0; c < 3; ++c) {
+        const int widths[] = {28, 50, 40, 339};
+        const QStringList header{"类别", "状态", "时间", "任务安排"};
+        for (int c = 0; c < 4; ++c) {
             QCOMPARE(grid->columnWidth(c), widths[c]);
             QCOMPARE(grid->horizontalHeaderItem(c)->text(), header[c]);
         }
@@ -646,7 +646,8 @@ void TestScheduleManage::a_day_that_cannot_be_read_cannot_be_edited()
                              {{"20240301", {{"A", open, "unreadable"}}}, {"20240302", {{"B", open, "fine"}}}});
     app_database->execute("ALTER TABLE vk_schedule RENAME TO stored_tasks");
     app_database->execute("CREATE VIEW vk_schedule AS SELECT ID, sDate, lb, sState,"
-                          " CASE WHEN sDate = '20240301' THEN json('{') ELSE sItem END AS sItem FROM stored_tasks");
+                          " CASE WHEN sDate = '20240301' THEN json('{') ELSE sItem END AS sItem,"
+                          " sTime, nAlarm, nAlarmAt, sUid FROM stored_tasks");
     with_manager(w.get(), [&](Manager& m) {
         m.choose("2024年/03月/01日");
         QCOMPARE(f.messages.size(), 1);

@@ -1,0 +1,115 @@
+#include "storage/formats.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sqlite3.h>
+#include <stdexcept>
+
+#include "platform/platform.h"
+#include "storage/backup.h"
+#include "storage/search.h"
+
+namespace dataformat {
+
+namespace {
+
+// Version 3: the task's time of day ("hh:mm", NULL for an all-day task),
+// its alarm (minutes before the time, NULL for none), the moment the alarm
+// is still to ring (yyyymmddhhmm of the wall clock, NULL when it rang or
+// has none) and the task's identity, which a row keeps when its day is
+// written back.
+constexpr const char* version3_columns[] = {
+    "ALTER TABLE vk_schedule ADD COLUMN [sTime] VARCHAR (5) NULL",
+    "ALTER TABLE vk_schedule ADD COLUMN [nAlarm] INTEGER NULL",
+    "ALTER TABLE vk_schedule ADD COLUMN [nAlarmAt] INTEGER NULL",
+    "ALTER TABLE vk_schedule ADD COLUMN [sUid] VARCHAR (64) NULL",
+};
+// The next alarm is the first entry of this index; rows without a pending
+// alarm, nearly all of them, are not in it.
+constexpr const char* version3_index =
+    "CREATE INDEX IF NOT EXISTS schedule_alarm ON vk_schedule(nAlarmAt) WHERE nAlarmAt IS NOT NULL";
+
+bool has_column(TSQLiteDatabase& db, const char* table, const char* column)
+{
+    TSQLiteTable info = db.query(std::string("PRAGMA table_info(") + table + ")");
+    for (; !info.at_end(); info.next())
+        if (sqlite3_stricmp(info.field_text(info.column_index("name")).c_str(), column) == 0)
+            return true;
+    return false;
+}
+
+void add_version3(TSQLiteDatabase& db)
+{
+    for (const char* sql : version3_columns)
+        db.execute(sql);
+    db.execute(version3_index);
+    // Rows written before have an identity from now on.
+    db.execute("UPDATE vk_schedule SET sUid = lower(hex(randomblob(16))) WHERE sUid IS NULL");
+}
+
+std::string local_stamp()
+{
+    const platform::LocalTime t = platform::local_time_now();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return text;
+}
+
+bool holds_anything(TSQLiteDatabase& db)
+{
+    return db.query("SELECT EXISTS (SELECT 1 FROM vk_schedule) OR EXISTS (SELECT 1 FROM vk_note) OR "
+                    "EXISTS (SELECT 1 FROM vk_jnr)")
+               .field_text(0) == "1";
+}
+
+[[noreturn]] void cannot_upgrade(const std::string& path, const std::string& why)
+{
+    throw ESQLiteException("Failed to open database \"" + path + "\" : cannot bring it up to format version " +
+                           std::to_string(current_version) + ": " + why);
+}
+
+}  // namespace
+
+int version(TSQLiteDatabase& db)
+{
+    try {
+        TSQLiteTable t = db.query("SELECT Code FROM vk_config ORDER BY ID LIMIT 1");
+        return t.row_count() == 0 ? 1 : std::max(1, std::stoi(t.field_text(0)));
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+void raise_version(TSQLiteDatabase& db, int v)
+{
+    db.execute("UPDATE vk_config SET Code = ?1, Name = ?2 WHERE Code IS NULL OR Code < ?1",
+               {std::int64_t{v}, std::to_string(v)});
+}
+
+bool needs_upgrade(TSQLiteDatabase& db) { return !has_column(db, "vk_schedule", "sUid"); }
+
+void add_later_schema(TSQLiteDatabase& db)
+{
+    add_version3(db);
+    raise_version(db, current_version);
+}
+
+void upgrade(TSQLiteDatabase& db, const std::string& path, const std::string& backup_folder)
+{
+    if (!needs_upgrade(db))
+        return;
+    try {
+        if (!backup_folder.empty() && holds_anything(db))
+            datacopy::write_backup(db, backup_folder + datacopy::backup_file_name(local_stamp()));
+        SqlTransaction transaction(db);
+        add_version3(db);
+        daysearch::only_on_text_changes(db);
+        raise_version(db, current_version);
+        transaction.commit();
+    } catch (const std::exception& e) {
+        cannot_upgrade(path, e.what());
+    }
+}
+
+}  // namespace dataformat

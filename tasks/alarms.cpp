@@ -1,0 +1,256 @@
+#include "tasks/alarms.h"
+
+#include <QDBusConnection>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "platform/platform.h"
+#include "storage/datafile.h"
+#include "storage/daydata.h"
+#include "tasks/alarmwindow.h"
+#include "tasks/clock.h"
+#include "tasks/daypage.h"
+#include "tasks/schedulemanage.h"
+#include "tasks/taskgrid.h"
+#include "tasks/taskrow.h"
+#include "uikit/dayhost.h"
+#include "uikit/desktopnotice.h"
+#include "uikit/errors.h"
+
+namespace tasks {
+
+namespace {
+
+using alarmplan::WallMinute;
+
+// Where the system has no alarm by the wall clock, the program's own timer
+// looks at least this often, so that a clock set or a sleep is noticed.
+constexpr int fallback_look_ms = 60 * 1000;
+
+QDate qdate_of(const std::string& daykey)
+{
+    return QDate::fromString(QString::fromStdString(daykey), QStringLiteral("yyyyMMdd"));
+}
+
+RingingAlarm ringing(const daydata::AlarmRow& row, WallMinute now)
+{
+    const std::vector<alarmplan::Due> due = alarmplan::due_at(now, {row.stamp});
+    return RingingAlarm{QString::fromStdString(row.task.uid),      qdate_of(row.daykey),
+                        QString::fromStdString(row.task.time),     QString::fromStdString(row.task.text),
+                        QString::fromStdString(row.task.category), row.stamp,
+                        due.empty() || due.front().missed};
+}
+
+}  // namespace
+
+TaskAlarms::TaskAlarms(Host host, QObject* parent) : QObject(parent), host_(std::move(host)) { watch_system(); }
+
+TaskAlarms::~TaskAlarms()
+{
+    if (window_)
+        window_->close();
+}
+
+AlarmWindow* TaskAlarms::window() const { return window_; }
+
+void TaskAlarms::watch_system()
+{
+    const std::intptr_t alarm = platform::wall_clock_alarm();
+    if (alarm >= 0) {
+        wall_clock_ = new QSocketNotifier(static_cast<qintptr>(alarm), QSocketNotifier::Read, this);
+        connect(wall_clock_, &QSocketNotifier::activated, this, &TaskAlarms::on_wall_clock);
+    } else {
+        fallback_ = new QTimer(this);
+        fallback_->setSingleShot(true);
+        connect(fallback_, &QTimer::timeout, this, &TaskAlarms::reschedule);
+    }
+    if (const std::intptr_t zone = platform::watch_time_zone(); zone >= 0) {
+        time_zone_ = new QSocketNotifier(static_cast<qintptr>(zone), QSocketNotifier::Read, this);
+        connect(time_zone_, &QSocketNotifier::activated, this, &TaskAlarms::on_time_zone);
+    }
+    // logind tells of a sleep and a wake-up; the alarm by the wall clock
+    // rings after a sleep all the same, so without logind nothing is lost.
+    QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"),
+                                         QStringLiteral("/org/freedesktop/login1"),
+                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                         QStringLiteral("PrepareForSleep"), this, SLOT(PrepareForSleep(bool)));
+}
+
+void TaskAlarms::reschedule()
+{
+    uikit::report_errors([this] {
+        TSQLiteDatabase& db = open_app_database();
+        std::optional<alarmplan::Stamp> next = daydata::next_alarm(db);
+        // A moment another program wrote that is no moment rings no more.
+        while (next && !alarmplan::minute_of(*next)) {
+            daydata::drop_alarms_at(db, *next);
+            next = daydata::next_alarm(db);
+        }
+        next_ = next ? alarmplan::minute_of(*next) : std::nullopt;
+    });
+    if (!next_) {
+        if (wall_clock_)
+            platform::clear_wall_clock_alarm();
+        if (fallback_)
+            fallback_->start(fallback_look_ms);
+        return;
+    }
+    if (*next_ <= wall_now()) {
+        QTimer::singleShot(0, this, &TaskAlarms::ring_due);
+        return;
+    }
+    arm(*next_);
+}
+
+void TaskAlarms::arm(WallMinute moment)
+{
+    if (wall_clock_) {
+        const DateCn::Date day = alarmplan::day_of(moment);
+        const int minute = alarmplan::minute_of_day(moment);
+        platform::set_wall_clock_alarm(DateCn::year_of(day), DateCn::month_of(day), DateCn::day_of(day), minute / 60,
+                                       minute % 60);
+        return;
+    }
+    const qint64 ms = now().msecsTo(local_time_of(moment));
+    fallback_->start(static_cast<int>(std::clamp<qint64>(ms, 0, fallback_look_ms)));
+}
+
+void TaskAlarms::on_wall_clock()
+{
+    switch (platform::take_wall_clock_event()) {
+    case platform::WallClockEvent::due: ring_due(); break;
+    case platform::WallClockEvent::clock_set: reschedule(); break;
+    case platform::WallClockEvent::none: break;
+    }
+}
+
+void TaskAlarms::on_time_zone()
+{
+    if (platform::take_time_zone_change())
+        reschedule();
+}
+
+void TaskAlarms::PrepareForSleep(bool sleeping)
+{
+    if (!sleeping)
+        reschedule();
+}
+
+// Each alarm counts as shown the moment it is taken from the file: it does
+// not ring again after a restart, whatever becomes of its line.
+void TaskAlarms::ring_due()
+{
+    const WallMinute moment = wall_now();
+    QList<RingingAlarm> alarms;
+    const bool read = uikit::report_errors([&] {
+        TSQLiteDatabase& db = open_app_database();
+        for (const daydata::AlarmRow& row : daydata::alarms_due(db, alarmplan::stamp_of(moment)))
+            alarms << ringing(row, moment);
+        std::vector<std::string> uids;
+        for (const RingingAlarm& a : alarms)
+            uids.push_back(a.uid.toStdString());
+        daydata::mark_alarms_shown(db, uids);
+    });
+    if (read && !alarms.isEmpty()) {
+        if (!window_)
+            window_ = new AlarmWindow({[this](const RingingAlarm& a, alarmplan::Snooze how) { snooze(a, how); },
+                                       [this](const RingingAlarm& a) { finish(a); },
+                                       [this] {
+                                           if (host_.show_task_manager)
+                                               host_.show_task_manager();
+                                       }});
+        window_->add(alarms);
+        int missed = 0;
+        for (const RingingAlarm& a : alarms)
+            missed += a.missed ? 1 : 0;
+        for (const RingingAlarm& a : alarms)
+            if (!a.missed || missed <= most_missed_lines)
+                notify(a);
+        if (missed > most_missed_lines)
+            uikit::notify_desktop(QStringLiteral("任务提醒"), QStringLiteral("错过了 %1 个任务提醒。").arg(missed));
+    }
+    reschedule();
+}
+
+void TaskAlarms::notify(const RingingAlarm& alarm)
+{
+    QString body = alarm.time + QLatin1Char(' ') + alarm.text;
+    if (const QString words = category_words(alarm.category); !words.isEmpty())
+        body += QStringLiteral("（%1）").arg(words);
+    if (alarm.missed)
+        body = QStringLiteral("已错过 %1 ").arg(alarm.day.toString(QStringLiteral("M月d日"))) + body;
+    QPointer<TaskAlarms> self(this);
+    uikit::notify_desktop(QStringLiteral("任务提醒"), body,
+                          {{QStringLiteral("snooze"), QStringLiteral("稍后提醒")},
+                           {QStringLiteral("done"), QStringLiteral("完成")},
+                           {uikit::default_action, QStringLiteral("查看")}},
+                          [self, alarm](const QString& key) {
+                              if (!self)
+                                  return;
+                              if (key == QLatin1String("snooze"))
+                                  self->snooze(alarm, alarmplan::Snooze::minutes10);
+                              else if (key == QLatin1String("done"))
+                                  self->finish(alarm);
+                              else if (key == uikit::default_action && self->host_.show_day)
+                                  self->host_.show_day(alarm.day);
+                              if (self->window_ && key != uikit::default_action)
+                                  self->window_->remove(alarm.uid);
+                          });
+}
+
+void TaskAlarms::snooze(const RingingAlarm& alarm, alarmplan::Snooze how)
+{
+    uikit::report_errors([&] {
+        daydata::set_alarm(open_app_database(), alarm.uid.toStdString(),
+                           alarmplan::stamp_of(alarmplan::snoozed(wall_now(), how)));
+    });
+    reschedule();
+}
+
+// The file first, then every list on screen that shows the task, so that
+// a later write of the list does not undo it.
+void TaskAlarms::finish(const RingingAlarm& alarm)
+{
+    const bool written = uikit::report_errors(
+        [&] { daydata::set_task_state(open_app_database(), alarm.uid.toStdString(), state_done.toStdString()); });
+    if (!written)
+        return;
+    if (host_.task_lists)
+        for (TaskGrid* grid : host_.task_lists()) {
+            const int row = grid->row_of(alarm.uid);
+            if (row < 0)
+                continue;
+            TaskRow task = grid->task(row);
+            task.state = state_done;
+            grid->set_task(row, task);
+            grid->viewport()->update();
+        }
+    if (host_.tasks_changed)
+        host_.tasks_changed();
+}
+
+}  // namespace tasks
+
+namespace tasks {
+
+TaskAlarms* start_alarms(DayTaskPage& page, uikit::DayHost& host, std::function<void()> to_front,
+                         std::function<void()> open_task_manager, QObject* parent)
+{
+    TaskAlarms::Host alarms_host;
+    alarms_host.task_lists = [&page] {
+        QList<TaskGrid*> lists{&page.grid()};
+        if (ScheduleManageWindow* manager = open_schedule_manager())
+            lists << &manager->grid();
+        return lists;
+    };
+    alarms_host.show_day = [&host, to_front](QDate day) {
+        if (to_front)
+            to_front();
+        host.show_day(day, uikit::DayPage::Tasks);
+    };
+    alarms_host.show_task_manager = std::move(open_task_manager);
+    alarms_host.tasks_changed = [&host] { host.redraw_selected_month(); };
+    return new TaskAlarms(std::move(alarms_host), parent);
+}
+
+}  // namespace tasks
