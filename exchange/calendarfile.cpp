@@ -144,6 +144,10 @@ ExportReport export_calendar(TSQLiteDatabase& db, const std::string& path, const
     calendar.add(ical::owned(icalproperty_new_prodid(product_id)));
     calendar.add(ical::owned(icalproperty_new_version("2.0")));
     calendar.add(ical::owned(icalproperty_new_calscale("GREGORIAN")));
+    // The zone the timed tasks' times are in, once.
+    if (std::any_of(tasks.begin(), tasks.end(), [](const DatedTask& t) { return !t.task.time.empty(); }))
+        if (std::optional<ical::Component> zone = local_time_zone())
+            calendar.add(std::move(*zone));
     const std::string shell = calendar.text();
     const std::size_t end_at = shell.rfind("END:VCALENDAR");
 

@@ -1,6 +1,8 @@
 #include "exchange/mapping.h"
 
+#include "calendar/alarmplan.h"
 #include "calendar/annual.h"
+#include "platform/platform.h"
 #include "storage/utf8.h"
 
 #include <algorithm>
@@ -12,6 +14,11 @@
 namespace exchange {
 
 namespace {
+
+struct PropertyAndAlarm {
+    ical::PropertyPtr property;
+    bool with_alarm = false;
+};
 
 constexpr std::array<const char*, 4> category_letters{"A", "B", "C", "D"};
 constexpr std::array<const char*, 4> category_texts{"重要，急", "重要，不急", "不重要，急", "不重要，不急"};
@@ -144,22 +151,23 @@ int notice_days(const std::string& days)
     return n < 1 || n > 99 ? default_notice_days : n;
 }
 
-// The local wall-clock time of a time given in UTC; other times as written.
+// The local wall-clock time of a time given in UTC or in a zone the file
+// names; a floating time, and one in a zone that cannot be found, as
+// written.
 icaltimetype local_time(icaltimetype t)
 {
-    if (t.is_date || !icaltime_is_utc(t))
+    if (t.is_date || (!icaltime_is_utc(t) && !t.zone))
         return t;
-    const std::time_t seconds = icaltime_as_timet_with_zone(t, icaltimezone_get_utc_timezone());
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const platform::LocalTime local =
+        platform::local_time_of(icaltime_as_timet_with_zone(t, t.zone ? t.zone : icaltimezone_get_utc_timezone()));
     icaltimetype out = t;
     out.zone = nullptr;
-    out.year = local.tm_year + 1900;
-    out.month = local.tm_mon + 1;
-    out.day = local.tm_mday;
-    out.hour = local.tm_hour;
-    out.minute = local.tm_min;
-    out.second = local.tm_sec;
+    out.year = local.year;
+    out.month = local.month;
+    out.day = local.day;
+    out.hour = local.hour;
+    out.minute = local.minute;
+    out.second = local.second;
     return out;
 }
 
@@ -168,10 +176,42 @@ std::optional<icaltimetype> time_of(icalcomponent* c, icalproperty_kind kind)
     icalproperty* p = icalcomponent_get_first_property(c, kind);
     if (!p)
         return std::nullopt;
-    icaltimetype t = kind == ICAL_DUE_PROPERTY ? icalproperty_get_due(p) : icalproperty_get_dtstart(p);
+    const icaltimetype t = icalproperty_get_datetime_with_component(p, c);
     if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
         return std::nullopt;
     return local_time(t);
+}
+
+// A local wall-clock time, or a day, as the alarms keep time.
+alarmplan::WallMinute wall_minute_of(const icaltimetype& t)
+{
+    return alarmplan::wall_minute(DateCn::make_date(t.year, t.month, t.day), t.is_date ? 0 : t.hour * 60 + t.minute);
+}
+
+// The lead of the first alarm of a task due at `due` (local), from a
+// trigger at a moment of its own or one before the task's end (its DUE) or
+// start (its DTSTART); nothing when it has no alarm.
+std::optional<std::int64_t> alarm_lead(icalcomponent* task, const icaltimetype& due)
+{
+    for (icalcomponent* alarm : ical::children(task, ICAL_VALARM_COMPONENT)) {
+        icalproperty* p = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        if (!p)
+            continue;
+        const icaltriggertype trigger = icalproperty_get_trigger(p);
+        std::optional<icaltimetype> base;
+        if (!icaltime_is_null_time(trigger.time)) {
+            const alarmplan::WallMinute at = wall_minute_of(local_time(trigger.time));
+            return wall_minute_of(due) - at;
+        }
+        const icalparameter* related = icalproperty_get_first_parameter(p, ICAL_RELATED_PARAMETER);
+        const bool to_start = !related || icalparameter_get_related(related) == ICAL_RELATED_START;
+        base = time_of(task, to_start ? ICAL_DTSTART_PROPERTY : ICAL_DUE_PROPERTY);
+        if (!base)
+            base = due;
+        const std::int64_t offset = icaldurationtype_as_int(trigger.duration) / 60;
+        return wall_minute_of(due) - (wall_minute_of(*base) + offset);
+    }
+    return std::nullopt;
 }
 
 // What libical could not read of the properties of `kinds` in `c`: the
@@ -226,6 +266,17 @@ std::string category_of(icalcomponent* c)
     return priority_category(p ? icalproperty_get_priority(p) : 0);
 }
 
+// A task due at a time of day has that time, and the alarm nearest to the
+// item's first alarm that rings no later.
+void set_time_and_alarm(daydata::Task& task, icalcomponent* c, const icaltimetype& due)
+{
+    if (due.is_date)
+        return;
+    task.time = alarmplan::time_text(due.hour * 60 + due.minute);
+    if (const std::optional<std::int64_t> lead = alarm_lead(c, due))
+        task.alarm = alarmplan::nearest_lead(std::max<std::int64_t>(*lead, 0));
+}
+
 Imported read_task(icalcomponent* c)
 {
     auto day = day_of(c, {ICAL_DUE_PROPERTY, ICAL_DTSTART_PROPERTY});
@@ -241,7 +292,10 @@ Imported read_task(icalcomponent* c)
     else if (icalproperty* s = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY);
              s && icalproperty_get_status(s) == ICAL_STATUS_COMPLETED)
         state = task_done;
-    return DatedTask{daykey_of(std::get<icaltimetype>(day)), daydata::Task{category_of(c), state, text}};
+    const icaltimetype due = std::get<icaltimetype>(day);
+    daydata::Task task{category_of(c), state, text};
+    set_time_and_alarm(task, c, due);
+    return DatedTask{daykey_of(due), std::move(task)};
 }
 
 Imported read_note(icalcomponent* c)
@@ -298,16 +352,15 @@ Imported read_anniversary(icalcomponent* c, const icaltimetype& start)
                              kind_of(c)};
 }
 
-// A timed event is a task on its day, its time before its text.
+// A timed event is a task on its day at its time, with its alarm.
 Imported read_timed_event(icalcomponent* c, const icaltimetype& start)
 {
     auto summary = text_or_why(c, ICAL_SUMMARY_PROPERTY, "事件没有内容");
     if (auto* skipped = std::get_if<Skipped>(&summary))
         return *skipped;
-    const std::string& text = std::get<std::string>(summary);
-    return DatedTask{
-        daykey_of(start),
-        daydata::Task{category_of(c), task_open, two_digits(start.hour) + ":" + two_digits(start.minute) + " " + text}};
+    daydata::Task task{category_of(c), task_open, std::get<std::string>(summary)};
+    set_time_and_alarm(task, c, start);
+    return DatedTask{daykey_of(start), std::move(task)};
 }
 
 Imported read_event(icalcomponent* c)
@@ -354,6 +407,59 @@ std::vector<DateCn::Date> lunar_returns(const DateCn::Date& first)
     return dates;
 }
 
+std::optional<ical::Component> local_time_zone()
+{
+    const std::string id = platform::time_zone_id();
+    icaltimezone* zone = id.empty() ? nullptr : icaltimezone_get_builtin_timezone(id.c_str());
+    icalcomponent* definition = zone ? icaltimezone_get_component(zone) : nullptr;
+    if (!definition)
+        return std::nullopt;
+    // libical names its zones with a prefix of its own; other programs know
+    // them by the plain name.
+    ical::Component c(ical::ComponentPtr(icalcomponent_new_clone(definition)));
+    if (icalproperty* tzid = icalcomponent_get_first_property(c.get(), ICAL_TZID_PROPERTY))
+        icalproperty_set_tzid(tzid, id.c_str());
+    return c;
+}
+
+namespace {
+
+// DUE at the task's time on its day, in the local zone under the TZID of
+// local_time_zone(), or floating where the zone is not known; a day alone
+// for an all-day task.
+PropertyAndAlarm due_of(const DatedTask& t, const DateCn::Date& day)
+{
+    const std::optional<int> minute = alarmplan::parse_time(t.task.time);
+    if (!minute)
+        return {ical::owned(icalproperty_new_due(to_ical(day))), false};
+    icaltimetype at = to_ical(day);
+    at.is_date = 0;
+    at.hour = *minute / 60;
+    at.minute = *minute % 60;
+    at.second = 0;
+    ical::PropertyPtr due = ical::owned(icalproperty_new_due(at));
+    if (const std::string id = platform::time_zone_id(); !id.empty() && icaltimezone_get_builtin_timezone(id.c_str()))
+        icalproperty_add_parameter(due.get(), icalparameter_new_tzid(id.c_str()));
+    return {std::move(due), t.task.alarm != alarmplan::no_alarm};
+}
+
+// A display alarm the lead before the task's end (its DUE).
+ical::Component alarm_before_due(int lead, const std::string& text)
+{
+    ical::Component alarm(ICAL_VALARM_COMPONENT);
+    alarm.add(ical::owned(icalproperty_new_action(ICAL_ACTION_DISPLAY)));
+    icaltriggertype trigger{};
+    trigger.time = icaltime_null_time();
+    trigger.duration = icaldurationtype_from_int(-lead * 60);
+    ical::PropertyPtr p = ical::owned(icalproperty_new_trigger(trigger));
+    icalproperty_add_parameter(p.get(), icalparameter_new_related(ICAL_RELATED_END));
+    alarm.add(std::move(p));
+    alarm.add(ical::owned(icalproperty_new_description(text.c_str())));
+    return alarm;
+}
+
+}  // namespace
+
 ical::Component task_component(const DatedTask& t, const std::string& uid, icaltimetype stamp)
 {
     const auto day = parse_day(t.daykey);
@@ -361,8 +467,12 @@ ical::Component task_component(const DatedTask& t, const std::string& uid, icalt
         throw std::invalid_argument("the day \"" + t.daykey + "\" is no date");
     ical::Component c(ICAL_VTODO_COMPONENT);
     add_common(c, uid, stamp);
-    c.add(ical::owned(icalproperty_new_summary(utf8::repaired(t.task.text).c_str())));
-    c.add(ical::owned(icalproperty_new_due(to_ical(*day))));
+    const std::string text = utf8::repaired(t.task.text);
+    c.add(ical::owned(icalproperty_new_summary(text.c_str())));
+    PropertyAndAlarm due = due_of(t, *day);
+    c.add(std::move(due.property));
+    if (due.with_alarm)
+        c.add(alarm_before_due(t.task.alarm, text));
     c.add(ical::owned(
         icalproperty_new_status(t.task.state == task_done ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION)));
     if (t.task.state != task_done && t.task.state != task_open && !t.task.state.empty())

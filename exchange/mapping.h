@@ -2,6 +2,7 @@
 // a task is a VTODO, a note a VJOURNAL, an anniversary an all-day VEVENT.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,7 +29,14 @@ std::string priority_category(int priority);
 // (the 30th on the 29th in a short month, a leap month as the ordinary one).
 std::vector<DateCn::Date> lunar_returns(const DateCn::Date& first);
 
-// Export: one component per record.  `stamp` is the DTSTAMP.
+// The VTIMEZONE of the local time zone, named by its tz name
+// ("Asia/Shanghai"), for a calendar that holds timed tasks; nothing where
+// the zone is not known, whose times are then floating.
+std::optional<ical::Component> local_time_zone();
+
+// Export: one component per record.  `stamp` is the DTSTAMP.  A timed task
+// is due at its time in the local zone, its alarm a display alarm before
+// its DUE.
 ical::Component task_component(const DatedTask& task, const std::string& uid, icaltimetype stamp);
 ical::Component note_component(const DatedNote& note, const std::string& uid, icaltimetype stamp);
 // Throws std::invalid_argument when the stored date is no date.

@@ -41,7 +41,8 @@ QString day_cell_name(const DayCellFacts& facts)
         parts << QStringLiteral("农历") + spoken_lunar_month(facts.lunar_month) + facts.lunar_day;
     parts << facts.calendar_text << facts.descriptions;
     if (facts.has_tasks)
-        parts << QStringLiteral("有任务");
+        parts << (facts.task_times.isEmpty() ? QStringLiteral("有任务")
+                                             : QStringLiteral("有任务（%1）").arg(facts.task_times));
     if (facts.has_note)
         parts << QStringLiteral("有便笺");
     if (facts.selected)

@@ -23,10 +23,11 @@ struct DayCellFacts {
     bool has_tasks = false;
     bool has_note = false;
     bool selected = false;
+    QString task_times = {};  // "15:00、18:30": the times of the timed tasks
 };
 
-// "2024年2月10日 星期六 农历正月初一 春节 有任务 有便笺 已选中": the parts
-// that apply, joined by spaces.
+// "2024年2月10日 星期六 农历正月初一 春节 有任务（15:00） 有便笺 已选中":
+// the parts that apply, joined by spaces.
 QString day_cell_name(const DayCellFacts& facts);
 // "2024年2月".
 QString month_grid_name(QDate month);

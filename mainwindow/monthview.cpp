@@ -406,6 +406,7 @@ DayCellFacts MonthView::describe_day(QDate cell_date, const QString& caption, co
                                                                                            : holiday);
     }
     facts.has_tasks = marks.tasks;
+    facts.task_times = QString::fromStdString(marks.task_times);
     facts.has_note = marks.note;
     facts.selected = selected;
     return facts;

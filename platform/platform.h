@@ -159,6 +159,14 @@ struct LocalTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 LocalTime local_time_now();
+// The local date and time of a moment given in seconds since 1970 UTC.
+LocalTime local_time_of(std::int64_t utc_seconds);
+// The seconds since 1970 UTC of a local date and time (the zone's rule
+// decides an hour a change of clocks makes twice or skips).
+std::int64_t utc_seconds_of(const LocalTime& local);
+// The name of the local time zone in the tz database ("Asia/Shanghai"), or
+// "" where it cannot be told.
+std::string time_zone_id();
 
 // What the wall-clock alarm has to tell.
 enum class WallClockEvent { none, due, clock_set };

@@ -64,7 +64,9 @@ QString kind_caption(const daysearch::Hit& hit)
 {
     if (hit.table == daydata::DayTable::Notes)
         return QStringLiteral("便笺");
-    return QStringLiteral("任务 %1 · %2").arg(QString::fromStdString(hit.category), QString::fromStdString(hit.state));
+    const QString task =
+        QStringLiteral("任务 %1 · %2").arg(QString::fromStdString(hit.category), QString::fromStdString(hit.state));
+    return hit.time.empty() ? task : task + QStringLiteral(" · ") + QString::fromStdString(hit.time);
 }
 
 QListWidgetItem* result_item(const daysearch::Hit& hit, const QString& wanted)

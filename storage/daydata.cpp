@@ -23,9 +23,11 @@ std::string field(const TSQLiteTable& table, const char* column)
 DayMarks day_marks(TSQLiteDatabase& db, const std::string& daykey)
 {
     const TSQLiteTable t = db.query("SELECT EXISTS (SELECT 1 FROM vk_schedule WHERE sDate = ?1), "
-                                    "EXISTS (SELECT 1 FROM vk_note WHERE sDate = ?1)",
+                                    "EXISTS (SELECT 1 FROM vk_note WHERE sDate = ?1), "
+                                    "(SELECT group_concat(sTime, '、') FROM (SELECT sTime FROM vk_schedule "
+                                    "WHERE sDate = ?1 AND sTime IS NOT NULL ORDER BY sTime))",
                                     {text(daykey)});
-    return DayMarks{t.field_text(0) == "1", t.field_text(1) == "1"};
+    return DayMarks{t.field_text(0) == "1", t.field_text(1) == "1", t.field_text(2)};
 }
 
 Stamp wall_clock_now()
@@ -78,9 +80,10 @@ struct AlarmState {
 
 std::map<std::string, AlarmState> alarm_states(TSQLiteDatabase& db, const std::string& daykey)
 {
-    TSQLiteTable t =
-        db.query("SELECT sUid, sTime, nAlarm, sState, nAlarmAt FROM vk_schedule WHERE sDate = ? AND sUid IS NOT NULL",
-                 {text(daykey)});
+    TSQLiteTable t = db.query("SELECT sUid, sTime, CASE WHEN typeof(nAlarm) = 'integer' THEN nAlarm END, sState, "
+                              "CASE WHEN typeof(nAlarmAt) = 'integer' THEN nAlarmAt END FROM vk_schedule "
+                              "WHERE sDate = ? AND sUid IS NOT NULL",
+                              {text(daykey)});
     std::map<std::string, AlarmState> states;
     for (; !t.at_end(); t.next()) {
         states[t.field_text(0)] = AlarmState{t.field_text(1), alarm_or_none(t.field_text(2)),
@@ -112,7 +115,9 @@ std::optional<DateCn::Date> day_of_key(const std::string& daykey)
 
 }  // namespace
 
-const char* const task_columns = "lb, sState, sItem, sTime, nAlarm, sUid";
+// A value another program wrote into nAlarm that is no number is no alarm,
+// not the 0 the layer would read for it.
+const char* const task_columns = "lb, sState, sItem, sTime, CASE WHEN typeof(nAlarm) = 'integer' THEN nAlarm END, sUid";
 
 Task task_at(const TSQLiteTable& t, int first)
 {
@@ -201,7 +206,9 @@ void move_task(TSQLiteDatabase& db, const std::string& from_daykey, const std::v
 
 std::optional<Stamp> next_alarm(TSQLiteDatabase& db)
 {
-    const TSQLiteTable t = db.query("SELECT MIN(nAlarmAt) FROM vk_schedule WHERE nAlarmAt IS NOT NULL");
+    // A value another program wrote that is no number never rings.
+    const TSQLiteTable t =
+        db.query("SELECT MIN(nAlarmAt) FROM vk_schedule WHERE nAlarmAt IS NOT NULL AND typeof(nAlarmAt) = 'integer'");
     const std::string first = t.field_text(0);
     if (first.empty())
         return std::nullopt;
@@ -210,9 +217,14 @@ std::optional<Stamp> next_alarm(TSQLiteDatabase& db)
 
 std::vector<AlarmRow> alarms_due(TSQLiteDatabase& db, Stamp upto)
 {
+    // A row another program added has no identity to be marked rung by.
+    db.execute("UPDATE vk_schedule SET sUid = lower(hex(randomblob(16))) WHERE sUid IS NULL AND nAlarmAt IS NOT NULL "
+               "AND typeof(nAlarmAt) = 'integer' AND nAlarmAt <= ?",
+               {std::int64_t{upto}});
     TSQLiteTable t =
         db.query(std::string("SELECT sDate, nAlarmAt, ") + task_columns +
-                     " FROM vk_schedule WHERE nAlarmAt IS NOT NULL AND nAlarmAt <= ? ORDER BY nAlarmAt, ID",
+                     " FROM vk_schedule WHERE nAlarmAt IS NOT NULL AND typeof(nAlarmAt) = 'integer' AND nAlarmAt <= ? "
+                     "ORDER BY nAlarmAt, ID",
                  {std::int64_t{upto}});
     std::vector<AlarmRow> due;
     for (; !t.at_end(); t.next())

@@ -70,10 +70,11 @@ struct ShownReminder {
 enum class DayTable { Tasks, Notes };
 
 // What the month view marks on a day: at least one task row, at least one
-// note row.
+// note row; and the times of its timed tasks, in order ("15:00、18:30").
 struct DayMarks {
     bool tasks = false;
     bool note = false;
+    std::string task_times = {};
 };
 DayMarks day_marks(TSQLiteDatabase& db, const std::string& daykey);
 
@@ -114,7 +115,7 @@ Stamp new_alarm(const std::string& daykey, const Task& task, Stamp now);
 // The earliest moment an alarm is to ring; nothing when none is.  One
 // step into the index on nAlarmAt.
 std::optional<Stamp> next_alarm(TSQLiteDatabase& db);
-// The alarms to ring by `upto`, earliest first.
+// The alarms to ring by `upto`, earliest first; each has an identity.
 std::vector<AlarmRow> alarms_due(TSQLiteDatabase& db, Stamp upto);
 // The task `uid` rings at `at` (a snooze), or no more (0).
 void set_alarm(TSQLiteDatabase& db, const std::string& uid, Stamp at);

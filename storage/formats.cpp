@@ -27,8 +27,12 @@ constexpr const char* version3_columns[] = {
 };
 // The next alarm is the first entry of this index; rows without a pending
 // alarm, nearly all of them, are not in it.
-constexpr const char* version3_index =
-    "CREATE INDEX IF NOT EXISTS schedule_alarm ON vk_schedule(nAlarmAt) WHERE nAlarmAt IS NOT NULL";
+// The times of a day's timed tasks, for the month view, are read from this
+// one.
+constexpr const char* version3_indexes[] = {
+    "CREATE INDEX IF NOT EXISTS schedule_alarm ON vk_schedule(nAlarmAt) WHERE nAlarmAt IS NOT NULL",
+    "CREATE INDEX IF NOT EXISTS schedule_timed ON vk_schedule(sDate, sTime) WHERE sTime IS NOT NULL",
+};
 
 bool has_column(TSQLiteDatabase& db, const char* table, const char* column)
 {
@@ -43,7 +47,8 @@ void add_version3(TSQLiteDatabase& db)
 {
     for (const char* sql : version3_columns)
         db.execute(sql);
-    db.execute(version3_index);
+    for (const char* sql : version3_indexes)
+        db.execute(sql);
     // Rows written before have an identity from now on.
     db.execute("UPDATE vk_schedule SET sUid = lower(hex(randomblob(16))) WHERE sUid IS NULL");
 }

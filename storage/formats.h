@@ -3,7 +3,8 @@
 //   1  the tables vk_config, vk_schedule, vk_note, vk_jnr
 //   2  the search index (search.h); a file may lack it and be used all the same
 //   3  a task's time of day, its alarm and its identity: vk_schedule's
-//      columns sTime, nAlarm, nAlarmAt and sUid, and the index on nAlarmAt
+//      columns sTime, nAlarm, nAlarmAt and sUid, the index schedule_alarm on
+//      nAlarmAt and schedule_timed on the times of each day
 //
 // The version is the Code of the one vk_config row.  A file of an earlier
 // version is brought up to the program's when it is opened, once: a copy

@@ -23,6 +23,7 @@ struct Hit {
     std::string category;  // tasks only
     std::string state;  // tasks only
     std::string text;  // sItem or sNote
+    std::string time = {};  // a task's time of day, "hh:mm"; empty for all day
     bool operator==(const Hit&) const = default;
 };
 

@@ -43,7 +43,91 @@ RingingAlarm ringing(const daydata::AlarmRow& row, WallMinute now)
 
 }  // namespace
 
-TaskAlarms::TaskAlarms(Host host, QObject* parent) : QObject(parent), host_(std::move(host)) { watch_system(); }
+// The system's clock: on Linux a timerfd on the wall clock (see
+// platform.h), the zone file watched, and logind's word of a wake-up.
+class SystemAlarmClock final : public AlarmClock {
+    Q_OBJECT
+
+public:
+    SystemAlarmClock()
+    {
+        if (const std::intptr_t alarm = platform::wall_clock_alarm(); alarm >= 0) {
+            wall_clock_ = new QSocketNotifier(static_cast<qintptr>(alarm), QSocketNotifier::Read, this);
+            connect(wall_clock_, &QSocketNotifier::activated, this, [this] {
+                switch (platform::take_wall_clock_event()) {
+                case platform::WallClockEvent::due: emit rang(); break;
+                case platform::WallClockEvent::clock_set: emit time_changed(); break;
+                case platform::WallClockEvent::none: break;
+                }
+            });
+        } else {
+            fallback_ = new QTimer(this);
+            fallback_->setSingleShot(true);
+            connect(fallback_, &QTimer::timeout, this, &AlarmClock::time_changed);
+        }
+        if (const std::intptr_t zone = platform::watch_time_zone(); zone >= 0) {
+            auto* zone_watch = new QSocketNotifier(static_cast<qintptr>(zone), QSocketNotifier::Read, this);
+            connect(zone_watch, &QSocketNotifier::activated, this, [this] {
+                if (platform::take_time_zone_change())
+                    emit time_changed();
+            });
+        }
+        // The alarm by the wall clock rings after a sleep all the same: logind
+        // only makes it sooner, and without it nothing is lost.
+        QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"),
+                                             QStringLiteral("/org/freedesktop/login1"),
+                                             QStringLiteral("org.freedesktop.login1.Manager"),
+                                             QStringLiteral("PrepareForSleep"), this, SLOT(PrepareForSleep(bool)));
+    }
+    ~SystemAlarmClock() override
+    {
+        if (wall_clock_)
+            platform::clear_wall_clock_alarm();
+    }
+
+    void arm(WallMinute moment) override
+    {
+        if (wall_clock_) {
+            const DateCn::Date day = alarmplan::day_of(moment);
+            const int minute = alarmplan::minute_of_day(moment);
+            platform::set_wall_clock_alarm(DateCn::year_of(day), DateCn::month_of(day), DateCn::day_of(day),
+                                           minute / 60, minute % 60);
+            return;
+        }
+        // Looked at again at least once a minute, for a clock set meanwhile.
+        const qint64 ms = now().msecsTo(local_time_of(moment));
+        fallback_->start(static_cast<int>(std::clamp<qint64>(ms, 0, fallback_look_ms)));
+    }
+
+    void disarm() override
+    {
+        if (wall_clock_)
+            platform::clear_wall_clock_alarm();
+        else
+            fallback_->start(fallback_look_ms);
+    }
+
+private slots:
+    void PrepareForSleep(bool sleeping)
+    {
+        if (!sleeping)
+            emit time_changed();
+    }
+
+private:
+    QSocketNotifier* wall_clock_ = nullptr;
+    QTimer* fallback_ = nullptr;
+};
+
+std::unique_ptr<AlarmClock> system_alarm_clock() { return std::make_unique<SystemAlarmClock>(); }
+
+TaskAlarms::TaskAlarms(Host host, std::unique_ptr<AlarmClock> clock, QObject* parent)
+    : QObject(parent), host_(std::move(host)), clock_(std::move(clock))
+{
+    clock_->setParent(nullptr);
+    connect(clock_.get(), &AlarmClock::rang, this, &TaskAlarms::ring_due);
+    connect(clock_.get(), &AlarmClock::time_changed, this, &TaskAlarms::reschedule);
+}
 
 TaskAlarms::~TaskAlarms()
 {
@@ -52,29 +136,6 @@ TaskAlarms::~TaskAlarms()
 }
 
 AlarmWindow* TaskAlarms::window() const { return window_; }
-
-void TaskAlarms::watch_system()
-{
-    const std::intptr_t alarm = platform::wall_clock_alarm();
-    if (alarm >= 0) {
-        wall_clock_ = new QSocketNotifier(static_cast<qintptr>(alarm), QSocketNotifier::Read, this);
-        connect(wall_clock_, &QSocketNotifier::activated, this, &TaskAlarms::on_wall_clock);
-    } else {
-        fallback_ = new QTimer(this);
-        fallback_->setSingleShot(true);
-        connect(fallback_, &QTimer::timeout, this, &TaskAlarms::reschedule);
-    }
-    if (const std::intptr_t zone = platform::watch_time_zone(); zone >= 0) {
-        time_zone_ = new QSocketNotifier(static_cast<qintptr>(zone), QSocketNotifier::Read, this);
-        connect(time_zone_, &QSocketNotifier::activated, this, &TaskAlarms::on_time_zone);
-    }
-    // logind tells of a sleep and a wake-up; the alarm by the wall clock
-    // rings after a sleep all the same, so without logind nothing is lost.
-    QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"),
-                                         QStringLiteral("/org/freedesktop/login1"),
-                                         QStringLiteral("org.freedesktop.login1.Manager"),
-                                         QStringLiteral("PrepareForSleep"), this, SLOT(PrepareForSleep(bool)));
-}
 
 void TaskAlarms::reschedule()
 {
@@ -89,51 +150,14 @@ void TaskAlarms::reschedule()
         next_ = next ? alarmplan::minute_of(*next) : std::nullopt;
     });
     if (!next_) {
-        if (wall_clock_)
-            platform::clear_wall_clock_alarm();
-        if (fallback_)
-            fallback_->start(fallback_look_ms);
+        clock_->disarm();
         return;
     }
     if (*next_ <= wall_now()) {
         QTimer::singleShot(0, this, &TaskAlarms::ring_due);
         return;
     }
-    arm(*next_);
-}
-
-void TaskAlarms::arm(WallMinute moment)
-{
-    if (wall_clock_) {
-        const DateCn::Date day = alarmplan::day_of(moment);
-        const int minute = alarmplan::minute_of_day(moment);
-        platform::set_wall_clock_alarm(DateCn::year_of(day), DateCn::month_of(day), DateCn::day_of(day), minute / 60,
-                                       minute % 60);
-        return;
-    }
-    const qint64 ms = now().msecsTo(local_time_of(moment));
-    fallback_->start(static_cast<int>(std::clamp<qint64>(ms, 0, fallback_look_ms)));
-}
-
-void TaskAlarms::on_wall_clock()
-{
-    switch (platform::take_wall_clock_event()) {
-    case platform::WallClockEvent::due: ring_due(); break;
-    case platform::WallClockEvent::clock_set: reschedule(); break;
-    case platform::WallClockEvent::none: break;
-    }
-}
-
-void TaskAlarms::on_time_zone()
-{
-    if (platform::take_time_zone_change())
-        reschedule();
-}
-
-void TaskAlarms::PrepareForSleep(bool sleeping)
-{
-    if (!sleeping)
-        reschedule();
+    clock_->arm(*next_);
 }
 
 // Each alarm counts as shown the moment it is taken from the file: it does
@@ -250,7 +274,9 @@ TaskAlarms* start_alarms(DayTaskPage& page, uikit::DayHost& host, std::function<
     };
     alarms_host.show_task_manager = std::move(open_task_manager);
     alarms_host.tasks_changed = [&host] { host.redraw_selected_month(); };
-    return new TaskAlarms(std::move(alarms_host), parent);
+    return new TaskAlarms(std::move(alarms_host), system_alarm_clock(), parent);
 }
 
 }  // namespace tasks
+
+#include "alarms.moc"

@@ -13,11 +13,11 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "calendar/alarmplan.h"
 
-class QSocketNotifier;
-class QTimer;
 namespace uikit {
 class DayHost;
 }
@@ -27,6 +27,27 @@ namespace tasks {
 class AlarmWindow;
 class TaskGrid;
 struct RingingAlarm;
+
+// How the alarms wait for their moment: the system's alarm by the wall
+// clock where there is one, which rings after a sleep too and tells when the
+// clock is set; a timer of the program's own otherwise.  Tests put one of
+// their own in its place.
+class AlarmClock : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    // Rings at the local moment `moment`, or at once when it is past.
+    virtual void arm(alarmplan::WallMinute moment) = 0;
+    virtual void disarm() = 0;
+
+signals:
+    void rang();
+    // The clock was set, the time zone changed or the machine woke up: the
+    // moments are to be looked at again.
+    void time_changed();
+};
+std::unique_ptr<AlarmClock> system_alarm_clock();
 
 class TaskAlarms : public QObject {
     Q_OBJECT
@@ -44,7 +65,7 @@ public:
         std::function<void()> tasks_changed;
     };
 
-    TaskAlarms(Host host, QObject* parent);
+    TaskAlarms(Host host, std::unique_ptr<AlarmClock> clock, QObject* parent);
     ~TaskAlarms() override;
 
     // Sets the one timer to the next alarm, and rings those due now.  Cheap:
@@ -60,23 +81,16 @@ public:
     void snooze(const RingingAlarm& alarm, alarmplan::Snooze how);
     void finish(const RingingAlarm& alarm);
 
-private slots:
+    // Rings the alarms due now: the window, the notifications; each counts
+    // as shown from then on.
     void ring_due();
-    void on_wall_clock();
-    void on_time_zone();
-    void PrepareForSleep(bool sleeping);
 
 private:
-    void arm(alarmplan::WallMinute moment);
-    void watch_system();
     void notify(const RingingAlarm& alarm);
 
     Host host_;
+    std::unique_ptr<AlarmClock> clock_;
     std::optional<alarmplan::WallMinute> next_;
-    QSocketNotifier* wall_clock_ = nullptr;
-    QSocketNotifier* time_zone_ = nullptr;
-    // Where the system has no wall-clock alarm: a timer of the program's own.
-    QTimer* fallback_ = nullptr;
     QPointer<AlarmWindow> window_;
 };
 

@@ -13,7 +13,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <string>
 
 namespace platform {
 
@@ -37,12 +40,52 @@ bool tz_made = false;
 
 }  // namespace
 
-LocalTime local_time_now()
+LocalTime local_time_of(std::int64_t utc_seconds)
 {
-    const std::time_t now = std::time(nullptr);
+    const auto at = static_cast<std::time_t>(utc_seconds);
     std::tm t{};
-    localtime_r(&now, &t);
+    localtime_r(&at, &t);
     return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+LocalTime local_time_now() { return local_time_of(std::time(nullptr)); }
+
+std::int64_t utc_seconds_of(const LocalTime& local)
+{
+    std::tm t{};
+    t.tm_year = local.year - 1900;
+    t.tm_mon = local.month - 1;
+    t.tm_mday = local.day;
+    t.tm_hour = local.hour;
+    t.tm_min = local.minute;
+    t.tm_sec = local.second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+// TZ when it names a zone, else the zone file's link into the database,
+// else /etc/timezone.
+std::string time_zone_id()
+{
+    const auto from_path = [](const std::string& path) -> std::string {
+        const std::size_t at = path.find("zoneinfo/");
+        return at == std::string::npos ? std::string() : path.substr(at + 9);
+    };
+    if (const char* tz = std::getenv("TZ"); tz && *tz) {
+        std::string zone = tz[0] == ':' ? tz + 1 : tz;
+        if (!zone.empty() && zone[0] == '/')
+            return from_path(zone);
+        return zone.find('/') != std::string::npos || zone == "UTC" ? zone : std::string();
+    }
+    char link[4096];
+    if (const ssize_t n = readlink("/etc/localtime", link, sizeof link - 1); n > 0) {
+        if (std::string zone = from_path(std::string(link, static_cast<std::size_t>(n))); !zone.empty())
+            return zone;
+    }
+    std::ifstream named("/etc/timezone");
+    std::string zone;
+    std::getline(named, zone);
+    return zone;
 }
 
 std::intptr_t wall_clock_alarm()

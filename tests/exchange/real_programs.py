@@ -41,6 +41,10 @@ def make_sample(folder):
     tasks = [("20270910", "A", "进行中", "买月饼"), ("20270910", "D", "已完成", '引号 "x", 逗号; 分号'),
              ("20260101", "B", "进行中", "新年 🎉")]
     db.executemany("INSERT INTO vk_schedule(sDate,lb,sState,sItem) VALUES (?,?,?,?)", tasks)
+    # A timed task with its alarm ten minutes ahead.
+    db.execute("INSERT INTO vk_schedule(sDate,lb,sState,sItem,sTime,nAlarm) VALUES (?,?,?,?,?,?)",
+               ("20270910", "B", "进行中", "开会", "15:00", 10))
+    tasks.append(None)
     db.execute("INSERT INTO vk_note(sDate,sNote) VALUES (?,?)", ("20270910", "第一行\r\n第二行"))
     anniversaries = [("1990-09-28", "2", "07", "开启", "妈妈生日"), ("2000-02-29", "1", "03", "关闭", "闰日"),
                      ("2026-05-01", "0", "15", "开启", "一次")]
@@ -77,15 +81,17 @@ def wait_for_server(url, deadline):
     return False
 
 
-def one_item_calendar(component):
+def one_item_calendar(component, zones):
     calendar = icalendar.Calendar()
     calendar.add("prodid", "-//Velkin test//PUT//EN")
     calendar.add("version", "2.0")
+    for zone in zones:
+        calendar.add_component(zone)
     calendar.add_component(component)
     return calendar.to_ical()
 
 
-def radicale_takes_every_item(home, items):
+def radicale_takes_every_item(home, items, zones):
     port = free_port()
     config = os.path.join(home, "radicale.conf")
     with open(config, "w") as f:
@@ -107,7 +113,7 @@ def radicale_takes_every_item(home, items):
         for component in items:
             uid = str(component["UID"])
             try:
-                with send(collection + uid + ".ics", "PUT", one_item_calendar(component),
+                with send(collection + uid + ".ics", "PUT", one_item_calendar(component, zones),
                           {"Content-Type": "text/calendar; charset=utf-8"}) as answer:
                     check(answer.status in (200, 201, 204), "PUT %s answered %d" % (uid, answer.status))
             except urllib.error.HTTPError as e:
@@ -157,15 +163,45 @@ def khal_lists_lunar_birthday(home, ics):
     check("妈妈生日" not in day_after.stdout, "khal lists the lunar birthday on its Gregorian date 2027-09-28")
 
 
+def timed_task_reads_back(home, calendar):
+    """Python's icalendar reads the timed task at 15:00 Shanghai time with its
+    alarm ten minutes before its DUE; Velkin reads it back in Berlin, on summer
+    time then, at 09:00."""
+    todo = [c for c in calendar.walk("VTODO") if str(c.get("SUMMARY")) == "开会"]
+    check(len(todo) == 1, "the timed task is not exported once")
+    if not todo:
+        return
+    due = todo[0].decoded("DUE")
+    check(due.hour == 15 and due.minute == 0 and due.utcoffset() is not None and
+          due.utcoffset().total_seconds() == 8 * 3600, "DUE of the timed task reads %r" % (due,))
+    alarms = list(todo[0].walk("VALARM"))
+    check(len(alarms) == 1, "the timed task has %d alarms" % len(alarms))
+    if alarms:
+        trigger = alarms[0].get("TRIGGER")
+        check(trigger.dt.total_seconds() == -600 and trigger.params.get("RELATED") == "END",
+              "the alarm's trigger reads %r %r" % (trigger.dt, dict(trigger.params)))
+    back = os.path.join(home, "berlin.db")
+    subprocess.run([VELKIN_ICS, "import", back, os.path.join(home, "velkin.ics")], check=True, capture_output=True,
+                   env=dict(os.environ, TZ="Europe/Berlin"))
+    db = sqlite3.connect(back)
+    row = db.execute("SELECT sDate, sTime, nAlarm FROM vk_schedule WHERE sItem = '开会'").fetchone()
+    db.close()
+    check(row == ("20270910", "09:00", 10), "the timed task reads back in Berlin as %r" % (row,))
+
+
 def main():
     with tempfile.TemporaryDirectory(prefix="velkin_ics_programs_") as home:
         data, tasks, notes, anniversaries = make_sample(home)
         ics = os.path.join(home, "velkin.ics")
-        subprocess.run([VELKIN_ICS, "export", data, ics], check=True, capture_output=True)
+        subprocess.run([VELKIN_ICS, "export", data, ics], check=True, capture_output=True,
+                       env=dict(os.environ, TZ="Asia/Shanghai"))
 
         with open(ics, "rb") as f:
             calendar = icalendar.Calendar.from_ical(f.read())
-        items = [c for c in calendar.subcomponents]
+        items = [c for c in calendar.subcomponents if c.name != "VTIMEZONE"]
+        zones = [c for c in calendar.subcomponents if c.name == "VTIMEZONE"]
+        check(len(zones) == 1 and str(zones[0].get("TZID")) == "Asia/Shanghai",
+              "the export holds the zones %s" % [str(z.get("TZID")) for z in zones])
         kinds = [c.name for c in items]
         check(kinds.count("VTODO") == tasks, "icalendar reads %d VTODOs" % kinds.count("VTODO"))
         check(kinds.count("VJOURNAL") == notes, "icalendar reads %d VJOURNALs" % kinds.count("VJOURNAL"))
@@ -176,7 +212,8 @@ def main():
         check('引号 "x", 逗号; 分号' in summaries, "the awkward summary reads back changed: %s" % summaries)
 
         khal_lists_lunar_birthday(home, ics)
-        radicale_takes_every_item(home, items)
+        timed_task_reads_back(home, calendar)
+        radicale_takes_every_item(home, items, zones)
 
     return 1 if FAILURES else 0
 

@@ -326,12 +326,12 @@ private slots:
             << head + "BEGIN:MYCOMP\r\nX-A:1\r\nEND:MYCOMP\r\nBEGIN:X-THING\r\nEND:X-THING\r\n" + todo + end
             << QStringList{"任务"} << QStringList{"MYCOMP", "X-THING"};
         QTest::newRow("two calendars one after another")
-            << head + event("20240101", "一") + end + head + event("20240102", "二") + end
-            << QStringList{"10:00 一", "10:00 二"} << QStringList{};
+            << head + event("20240101", "一") + end + head + event("20240102", "二") + end << QStringList{"一", "二"}
+            << QStringList{};
         QTest::newRow("items after the calendar's END")
             << head + event("20240101", "一") + end + event("20240102", "二") + event("20240103", "三") +
                    "BEGIN:VFREEBUSY\r\nUID:f\r\nEND:VFREEBUSY\r\n"
-            << QStringList{"10:00 一", "10:00 二", "10:00 三"} << QStringList{"VFREEBUSY"};
+            << QStringList{"一", "二", "三"} << QStringList{"VFREEBUSY"};
         QTest::newRow("a stray END") << head + todo + end + "END:VTODO\r\n" << QStringList{"任务"} << QStringList{};
         QTest::newRow("DTSTAMP as a date, as holiday-cn writes it")
             << head +
@@ -417,7 +417,7 @@ private slots:
             << "BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20240105T093000\r\nSUMMARY:开会\r\nEND:VEVENT\r\n"
             << "20240105"
             << "A"
-            << "09:30 开会";
+            << "开会";
         QTest::newRow("todo by priority") << "BEGIN:VTODO\r\nUID:t\r\nDTSTART;VALUE=DATE:20240106\r\nPRIORITY:6\r\n"
                                              "SUMMARY:x\r\nEND:VTODO\r\n"
                                           << "20240106"
@@ -437,8 +437,99 @@ private slots:
         QFETCH(QString, text);
         write_text(folder.file("in.ics"), calendar(item.toStdString()));
         import_calendar(*db, folder.file("in.ics"));
-        QVERIFY(tasks(*db) == (std::vector<DatedTask>{
-                                  {daykey.toStdString(), {category.toStdString(), "进行中", text.toStdString()}}}));
+        QCOMPARE(tasks(*db).size(), std::size_t(1));
+        const daydata::Task t = tasks(*db).front().task;
+        QCOMPARE(tasks(*db).front().daykey, daykey.toStdString());
+        QCOMPARE(QString::fromStdString(t.category + "|" + t.state + "|" + t.text),
+                 category + QStringLiteral("|进行中|") + text);
+    }
+
+    // A timed task and its alarm, in the zone the test runs in (the
+    // export names it): back as it was, in another zone at its time there.
+    void a_timed_task_with_its_alarm_round_trips()
+    {
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+        const Content c{{{"20271213", {"A", "进行中", "开会", "15:00", 10}},
+                         {"20271213", {"B", "进行中", "一天前", "09:00", 1440}},
+                         {"20271213", {"C", "已完成", "全天", "", -1}}},
+                        {},
+                        {}};
+        const Content back = round_trip(c);
+        QVERIFY(back.tasks == c.tasks);
+        const std::string text = read_text(folder.file("out.ics"));
+        QVERIFY2(text.find("DUE;TZID=Asia/Shanghai:20271213T150000") != std::string::npos, text.c_str());
+        QVERIFY(text.find("TRIGGER;RELATED=END:-PT10M") != std::string::npos);
+        QVERIFY(text.find("BEGIN:VTIMEZONE\r\nTZID:Asia/Shanghai\r\n") != std::string::npos);
+        QVERIFY(text.find("DUE;VALUE=DATE:20271213") != std::string::npos);
+        // Read in Berlin, seven hours behind in winter.
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        auto berlin = new_data_file("berlin.db");
+        import_calendar(*berlin, folder.file("out.ics"));
+        qunsetenv("TZ");
+        tzset();
+        QCOMPARE(tasks(*berlin).at(0).task.time, std::string("08:00"));
+        QCOMPARE(tasks(*berlin).at(0).task.alarm, 10);
+    }
+
+    // Times and alarms as other programs write them.
+    void timed_tasks_of_other_programs_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("daykey");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<int>("alarm");
+        const QString todo = "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:x\r\n%1END:VTODO\r\n";
+        QTest::newRow("UTC, alarm before the end")
+            << todo.arg("DUE:20240105T070000Z\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\n"
+                        "TRIGGER;RELATED=END:-PT15M\r\nEND:VALARM\r\n")
+            << "20240105"
+            << "15:00" << 15;
+        QTest::newRow("a zone of the file's own, 20 minutes: 30")
+            << todo.arg("DUE;TZID=Europe/Berlin:20240105T080000\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                        "DESCRIPTION:x\r\nTRIGGER;RELATED=END:-PT20M\r\nEND:VALARM\r\n")
+            << "20240105"
+            << "15:00" << 30;
+        QTest::newRow("before the start, which is an hour before the end")
+            << todo.arg("DTSTART:20240105T140000\r\nDUE:20240105T150000\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                        "DESCRIPTION:x\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n")
+            << "20240105"
+            << "15:00" << 1440;
+        QTest::newRow("at a moment of its own")
+            << todo.arg("DUE:20240105T150000\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\n"
+                        "TRIGGER;VALUE=DATE-TIME:20240105T065500Z\r\nEND:VALARM\r\n")
+            << "20240105"
+            << "15:00" << 5;
+        QTest::newRow("after the time") << todo.arg("DUE:20240105T150000\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                                                    "DESCRIPTION:x\r\nTRIGGER;RELATED=END:PT10M\r\nEND:VALARM\r\n")
+                                        << "20240105"
+                                        << "15:00" << 0;
+        QTest::newRow("only a start") << todo.arg("DTSTART:20240105T093000\r\n") << "20240105"
+                                      << "09:30" << -1;
+        QTest::newRow("all day, its alarm no use") << todo.arg("DUE;VALUE=DATE:20240105\r\nBEGIN:VALARM\r\n"
+                                                               "ACTION:DISPLAY\r\nDESCRIPTION:x\r\n"
+                                                               "TRIGGER:-PT10M\r\nEND:VALARM\r\n")
+                                                   << "20240105"
+                                                   << "" << -1;
+    }
+    void timed_tasks_of_other_programs()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, daykey);
+        QFETCH(QString, time);
+        QFETCH(int, alarm);
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+        write_text(folder.file("in.ics"), calendar(item.toStdString()));
+        import_calendar(*db, folder.file("in.ics"));
+        qunsetenv("TZ");
+        tzset();
+        QCOMPARE(tasks(*db).size(), std::size_t(1));
+        const DatedTask t = tasks(*db).front();
+        QCOMPARE(QString::fromStdString(t.daykey), daykey);
+        QCOMPARE(QString::fromStdString(t.task.time), time);
+        QCOMPARE(t.task.alarm, alarm);
     }
 
     void a_yearly_all_day_event_is_a_yearly_anniversary()

@@ -34,6 +34,9 @@ int main()
     platform::ask_manager_to_place_frame(0, 0, 0);
     platform::move_to_current_desktop(0);
     platform::local_time_now();
+    platform::local_time_of(0);
+    platform::utc_seconds_of(platform::LocalTime{});
+    platform::time_zone_id();
     platform::wall_clock_alarm();
     platform::set_wall_clock_alarm(2026, 12, 13, 14, 50);
     platform::clear_wall_clock_alarm();

@@ -86,8 +86,8 @@ private slots:
         QCOMPARE(data_file_path(), folder_.file("velkin.db"));
         QCOMPARE(first_field("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
                              "WHERE name NOT LIKE 'vk\\_%fts%' ESCAPE '\\' ORDER BY name)"),
-                 std::string("note_date schedule_alarm schedule_date sqlite_autoindex_vk_jnr_shown_1 vk_config vk_jnr "
-                             "vk_jnr_shown vk_note vk_schedule"));
+                 std::string("note_date schedule_alarm schedule_date schedule_timed sqlite_autoindex_vk_jnr_shown_1 "
+                             "vk_config vk_jnr vk_jnr_shown vk_note vk_schedule"));
         QVERIFY(daysearch::has_search_index(*app_database));
         QCOMPARE(
             first_field(
