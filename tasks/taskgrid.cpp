@@ -154,10 +154,12 @@ QString TaskGrid::cell(int row, int column) const
 
 void TaskGrid::set_cell(int row, int column, const QString& text)
 {
-    if (QTableWidgetItem* it = item(row, column))
-        it->setText(text);
-    else
+    if (QTableWidgetItem* it = item(row, column)) {
+        if (it->text() != text)
+            it->setText(text);
+    } else {
         setItem(row, column, new QTableWidgetItem(text));
+    }
 }
 
 bool TaskGrid::is_empty() const { return is_blank(cell(0, category_column)); }
@@ -176,10 +178,23 @@ void TaskGrid::set_task(int row, const TaskRow& task)
 {
     set_cell(row, category_column, task.category);
     set_cell(row, state_column, task.state);
-    set_cell(row, time_column, task.time);
     set_cell(row, text_column, task.text);
-    item(row, time_column)->setData(alarm_role, task.alarm);
-    item(row, time_column)->setData(uid_role, task.uid);
+    // The unseen parts go in with the time, into a new item before it is
+    // placed: each change of a placed item is a signal to the view.
+    QTableWidgetItem* time = item(row, time_column);
+    if (!time) {
+        time = new QTableWidgetItem(task.time);
+        time->setData(alarm_role, task.alarm);
+        time->setData(uid_role, task.uid);
+        setItem(row, time_column, time);
+        return;
+    }
+    if (time->text() != task.time)
+        time->setText(task.time);
+    if (!time->data(alarm_role).isValid() || time->data(alarm_role).toInt() != task.alarm)
+        time->setData(alarm_role, task.alarm);
+    if (time->data(uid_role).toString() != task.uid)
+        time->setData(uid_role, task.uid);
 }
 
 QList<TaskRow> TaskGrid::tasks() const

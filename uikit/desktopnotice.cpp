@@ -81,8 +81,12 @@ private:
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, then](QDBusPendingCallWatcher* w) {
             const QDBusPendingReply<QStringList> reply = *w;
             w->deleteLater();
-            if (reply.isError())
-                return;  // no service: no notification
+            // A service that cannot tell is asked again next time, and
+            // meanwhile gets the notification without its buttons.
+            if (reply.isError()) {
+                then(false);
+                return;
+            }
             offers_actions_ = reply.value().contains(QStringLiteral("actions"));
             then(*offers_actions_);
         });

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "fake_notifications.h"
 #include "uikit/desktopnotice.h"
 #include "uikit/hintmessage.h"
 #include "uikit/messagebox.h"
@@ -18,42 +19,13 @@ namespace {
 
 const QString service_name = QStringLiteral("org.freedesktop.Notifications");
 
-struct Received {
-    QString app_name;
-    QString icon;
-    QString summary;
-    QString body;
-    QString desktop_entry;
-};
-
-// What a notification daemon offers: Notify, which here records the call,
-// or refuses it.
-class FakeNotifications : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    QList<Received> received;
-    bool refuse = false;
-
-public slots:
-    uint Notify(const QString& app_name, uint, const QString& icon, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap& hints, int)
-    {
-        received << Received{app_name, icon, summary, body, hints.value(QStringLiteral("desktop-entry")).toString()};
-        if (refuse)
-            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not now"));
-        return uint(received.size());
-    }
-};
-
 }  // namespace
 
 class TestDesktopNotice : public QObject {
     Q_OBJECT
 
-    QProcess bus_;
-    FakeNotifications fake_;
+    testing::PrivateSessionBus bus_;
+    testing::FakeNotifications fake_;
     QStringList messages_;
 
     QDBusConnection service_side() { return QDBusConnection(QStringLiteral("fake-service")); }
@@ -72,17 +44,10 @@ private slots:
     // The bus is the test's own before anything asks for the session bus.
     void initTestCase()
     {
-        bus_.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-        QVERIFY2(bus_.waitForStarted(5000), "dbus-daemon did not start; scripts/install-deps installs it");
-        QByteArray address;
-        QDeadlineTimer deadline(10000);
-        while (!address.contains('\n') && !deadline.hasExpired() &&
-               bus_.waitForReadyRead(int(deadline.remainingTime())))
-            address += bus_.readAllStandardOutput();
-        QVERIFY2(address.contains('\n'), "dbus-daemon gave no address");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
+        const QByteArray address = bus_.start();
+        QVERIFY2(!address.isEmpty(), "dbus-daemon did not start; scripts/install-deps installs it");
         QDBusConnection fake =
-            QDBusConnection::connectToBus(QString::fromUtf8(address.trimmed()), QStringLiteral("fake-service"));
+            QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("fake-service"));
         QVERIFY(fake.isConnected());
         QVERIFY(fake.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake_,
                                     QDBusConnection::ExportAllSlots));
@@ -97,8 +62,6 @@ private slots:
         uikit::set_desktop_notifier(nullptr);
         uikit::set_message_box_hook({});
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-service"));
-        bus_.kill();
-        bus_.waitForFinished(5000);
     }
     void init()
     {
@@ -111,7 +74,38 @@ private slots:
 
     void the_window_reaches_the_service_data();
     void the_window_reaches_the_service();
+    void actions_where_the_service_offers_them_data();
+    void actions_where_the_service_offers_them();
 };
+
+void TestDesktopNotice::actions_where_the_service_offers_them_data()
+{
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("offered") << QStringList{"actions", "body"}
+                             << QStringList{"snooze", "稍后提醒", "done", "完成", "default", "查看"};
+    QTest::newRow("not offered") << QStringList{"body"} << QStringList{"default", "查看"};
+}
+
+// The buttons go where the service shows them, and its answer, a button or
+// a click on the notification, reaches the one who asked.
+void TestDesktopNotice::actions_where_the_service_offers_them()
+{
+    QFETCH(QStringList, capabilities);
+    QFETCH(QStringList, sent);
+    fake_.capabilities = capabilities;
+    QVERIFY(service_side().interface()->registerService(service_name).isValid());
+    QStringList answers;
+    uikit::notify_desktop(QStringLiteral("任务提醒"), QStringLiteral("15:00 开会"),
+                          {{"snooze", "稍后提醒"}, {"done", "完成"}, {uikit::default_action, "查看"}},
+                          [&](const QString& key) { answers << key; });
+    QTRY_COMPARE_WITH_TIMEOUT(fake_.received.size(), 1, 10000);
+    QCOMPARE(fake_.received[0].actions, sent);
+    QDBusConnection service = service_side();
+    testing::FakeNotifications::invoke(service, fake_.received[0].id, sent.front());
+    testing::FakeNotifications::invoke(service, fake_.received[0].id + 100, QStringLiteral("done"));  // another's
+    QTRY_COMPARE_WITH_TIMEOUT(answers, QStringList{sent.front()}, 10000);
+}
 
 void TestDesktopNotice::the_window_reaches_the_service_data()
 {
@@ -150,7 +144,7 @@ void TestDesktopNotice::the_window_reaches_the_service()
                              10000);
     QCOMPARE(fake_.received.size(), received + 1);
     if (received) {
-        const Received r = fake_.received.first();
+        const testing::FakeNotifications::Received r = fake_.received.first();
         QCOMPARE(r.app_name, QStringLiteral("Velkin"));
         QCOMPARE(r.icon, QStringLiteral("/x/velkin.png"));
         QCOMPARE(r.summary, QStringLiteral("纪念日提醒"));

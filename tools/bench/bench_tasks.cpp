@@ -21,12 +21,19 @@ namespace {
 // benchmarks see the same data whatever runs first.
 const std::vector<std::string> fifty_task_days{"20300315", "20300415"};
 
+// Twenty of them at a time of day, with an alarm.
 std::vector<daydata::Task> fifty_tasks()
 {
     std::vector<daydata::Task> tasks;
-    for (int i = 0; i < 50; ++i)
-        tasks.push_back({std::string(1, "ABCD"[i % 4]), i % 3 ? "进行中" : "已完成",
-                         "任务 " + std::to_string(i) + "：整理周报并发给同事"});
+    for (int i = 0; i < 50; ++i) {
+        daydata::Task t{std::string(1, "ABCD"[i % 4]), i % 3 ? "进行中" : "已完成",
+                        "任务 " + std::to_string(i) + "：整理周报并发给同事"};
+        if (i >= 30) {
+            t.time = (i < 40 ? "0" : "1") + std::to_string(i % 10) + ":30";
+            t.alarm = 10;
+        }
+        tasks.push_back(t);
+    }
     return tasks;
 }
 
@@ -82,6 +89,19 @@ void BM_one_row_commit(benchmark::State& state)
         daydata::replace_tasks(*app_database, "20300501", one);
 }
 BENCHMARK(BM_one_row_commit)->Unit(benchmark::kMicrosecond);
+
+// What the alarms ask after every change of tasks: the first moment of the
+// index on nAlarmAt, among 100,000 alarms of a million tasks.
+void BM_next_alarm(benchmark::State& state)
+{
+    TSQLiteDatabase& db = dense_data_file().db();
+    std::optional<daydata::Stamp> next;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(next = daydata::next_alarm(db));
+    if (!next)
+        state.SkipWithError("no alarm is pending: the sample data is wrong");
+}
+BENCHMARK(BM_next_alarm)->Unit(benchmark::kMicrosecond);
 
 // From one day of 50 tasks to another with the list changed: the list is
 // written back, the month redrawn (after the write and for the new day)

@@ -83,6 +83,19 @@ void SampleDataFile::add_anniversaries(int count)
     tx.commit();
 }
 
+void SampleDataFile::add_alarms(int nth)
+{
+    SqlTransaction tx(*db_);
+    db_->execute("UPDATE vk_schedule SET sTime = printf('%02d:%02d', 7 + ID % 16, ID % 60), nAlarm = 10 "
+                 "WHERE ID % ?1 = 0",
+                 {std::int64_t{nth}});
+    db_->execute(
+        "UPDATE vk_schedule SET sUid = lower(hex(randomblob(16))), nAlarmAt = CAST(sDate AS INTEGER) * 10000 + "
+        "(7 + ID % 16) * 100 + ID % 60 - 10 WHERE ID % ?1 = 0 AND ID % 60 >= 10",
+        {std::int64_t{nth}});
+    tx.commit();
+}
+
 SampleDataFile& sample_data_file()
 {
     static SampleDataFile file(100000, 2016, 10);
@@ -92,8 +105,8 @@ SampleDataFile& sample_data_file()
 SampleDataFile& dense_data_file()
 {
     static SampleDataFile file(1000000, 2016, 10, 100000);
-    static const bool with_anniversaries = (file.add_anniversaries(1000), true);
-    (void)with_anniversaries;
+    static const bool with_more = (file.add_anniversaries(1000), file.add_alarms(10), true);
+    (void)with_more;
     return file;
 }
 

@@ -3,8 +3,9 @@
 // - sample_data_file(): 100,000 tasks over the ten years 2016-2025 and
 //   3,000 notes;
 // - dense_data_file(): 1,000,000 tasks over the same ten years (about 270 a
-//   day), 100,000 notes (several a day, which only the search reads) and
-//   1,000 anniversaries of every kind;
+//   day), every tenth of them at a time of day with its alarm still to ring
+//   (100,000 alarms), 100,000 notes (several a day, which only the search
+//   reads) and 1,000 anniversaries of every kind;
 // - long_data_file(): 1,000,000 tasks over the 150 years 1901-2050 and
 //   3,000 notes.
 #pragma once
@@ -24,6 +25,9 @@ public:
     TSQLiteDatabase& db() { return *db_; }
     // `count` anniversaries, once, yearly and lunar in turn.
     void add_anniversaries(int count);
+    // Every `nth` task at a time of day (07:00 to 22:59) with an alarm ten
+    // minutes ahead, still to ring.
+    void add_alarms(int nth);
     // The folder holding velkin.db, with a trailing separator.
     const std::string& folder() const { return folder_; }
 
