@@ -64,7 +64,21 @@ bool Session::start(QWidget* owner)
     return true;
 }
 
-QDate Session::today() const { return options_.today ? options_.today() : QDate::currentDate(); }
+QDate Session::today() const
+{
+    if (options_.today)
+        return options_.today();
+    return options_.now ? options_.now().date() : QDate::currentDate();
+}
+
+// A date fixed without a time of day is taken at noon, so that what comes
+// in the evening never depends on when a test runs.
+QDateTime Session::now() const
+{
+    if (options_.now)
+        return options_.now();
+    return options_.today ? QDateTime(options_.today(), QTime(12, 0)) : QDateTime::currentDateTime();
+}
 
 void Session::watch_show_requests()
 {
