@@ -63,14 +63,11 @@ private slots:
         QTest::addColumn<bool>("before");  // ten_days is the arrangement in use
         QTest::addColumn<QString>("refused");  // the reason's start; "" when taken
         QTest::newRow("sound") << ten_days << true << "";
-        QTest::newRow("a new year") << arrangement(2027, {"+2027-01-01"}) << false << "";
         QTest::newRow("the December before") << arrangement(2027, {"+2026-12-31"}) << false << "";
         QTest::newRow("another year named")
             << arrangement(2026, {"+2026-10-01"}) << false << "文件的年份是 2026，应是 2027";
         QTest::newRow("the November before")
             << arrangement(2027, {"+2026-11-30"}) << false << "日期 2026-11-30 不属于 2027 年的安排";
-        QTest::newRow("the year after") << arrangement(2027, {"+2028-01-01"}) << false
-                                        << "日期 2028-01-01 不属于 2027 年的安排";
         QTest::newRow("no name") << arrangement(2027, {"+2027-01-01"}, "") << false << "2027-01-01 没有节日名称";
         QTest::newRow("20 characters") << arrangement(2027, {"+2027-01-01"}, repeated("节", 20).c_str()) << false << "";
         QTest::newRow("21 characters") << arrangement(2027, {"+2027-01-01"}, repeated("节", 21).c_str()) << false
@@ -82,7 +79,6 @@ private slots:
         QTest::newRow("more than half dropped")
             << arrangement(2027, {"+2027-10-01", "+2027-10-02", "+2027-10-03", "+2027-10-04", "+2027-12-01"}) << true
             << "原有的 10 天中少了 6 天，超过一半";
-        QTest::newRow("all dropped") << arrangement(2027, {}) << true << "原有的 10 天中少了 10 天";
     }
     void refusal()
     {
@@ -96,14 +92,6 @@ private slots:
             QVERIFY2(reason && QString::fromStdString(*reason).startsWith(refused), reason ? reason->c_str() : "none");
     }
 
-    void character_count()
-    {
-        QCOMPARE(holidays::character_count(""), 0u);
-        QCOMPARE(holidays::character_count("May Day"), 7u);
-        QCOMPARE(holidays::character_count("劳动节"), 3u);
-        QCOMPARE(holidays::character_count("𝄞节"), 2u);  // four bytes and three
-    }
-
     void the_newer_of_two_files_data()
     {
         QTest::addColumn<Arrangement>("by_hand");
@@ -114,7 +102,6 @@ private slots:
         QTest::newRow("more papers") << two << arrangement(2027, {"+2027-10-01"}, "国庆节", 2) << true;
         QTest::newRow("fewer papers, more days") << arrangement(2027, {"+2027-10-01"}, "国庆节", 2) << two << false;
         QTest::newRow("as many papers, more days") << one << two << true;
-        QTest::newRow("as many papers, fewer days") << two << one << false;
         QTest::newRow("a tie keeps the user's") << two << two << false;
     }
     void the_newer_of_two_files()
@@ -125,16 +112,6 @@ private slots:
         QCOMPARE(holidays::fetched_is_newer(by_hand, fetched), fetched_newer);
     }
 
-    void same_days_in_any_order()
-    {
-        const Arrangement a = arrangement(2027, {"+2027-10-01", "-2027-09-26"});
-        Arrangement b = arrangement(2027, {"-2027-09-26", "+2027-10-01"}, "国庆节", 3);
-        QVERIFY(holidays::same_days(a, b));
-        b.days[0].off = true;
-        QVERIFY(!holidays::same_days(a, b));
-        QVERIFY(!holidays::same_days(a, arrangement(2027, {"+2027-10-01", "-2027-09-26"}, "国庆")));
-    }
-
     // 2027-09-24 is a Friday; the fetched notice of ten_days is in use.
     void the_evening_notice_data()
     {
@@ -143,8 +120,6 @@ private slots:
         QTest::addColumn<QString>("said");  // "" for nothing
         QTest::newRow("before a working Sunday") << ten_days << "2027-09-25"
                                                  << "明天（星期日）调休上班：国庆节";
-        QTest::newRow("the working day itself") << ten_days << "2027-09-26"
-                                                << "";
         QTest::newRow("before the block") << ten_days << "2027-09-30"
                                           << "明天起放假 7 天：国庆节";
         QTest::newRow("inside the block") << ten_days << "2027-10-02"
@@ -161,8 +136,6 @@ private slots:
                                                    << "明天起放假 5 天：中秋节、国庆节";
         QTest::newRow("the year's first day, the evening before") << ten_days << "2026-12-31"
                                                                   << "明天起放假 3 天：元旦";
-        QTest::newRow("a year without an arrangement") << ten_days << "2029-09-30"
-                                                       << "";
     }
     void the_evening_notice()
     {

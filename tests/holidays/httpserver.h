@@ -1,7 +1,7 @@
-// A small HTTP server in the test's own process, on 127.0.0.1 and a port
-// the system picks: it answers GET by path from a table the test fills,
-// with 304 when the request's If-None-Match is the answer's ETag, and
-// remembers every request.  One request per connection.
+// An HTTP server in the test's own process, on 127.0.0.1 and a port the
+// system picks: GET by path from a table the test fills (404 for any other
+// path), 304 when If-None-Match is the answer's ETag; every request is
+// remembered.  One request per connection.
 #pragma once
 
 #include <QHash>
@@ -23,57 +23,48 @@ public:
         QByteArray if_none_match;
         int status = 0;  // what it was answered
     };
+    QHash<QByteArray, Answer> answers;  // by path, "/2027.json"
+    QList<Request> requests;
 
     TestHttpServer()
     {
         if (!server_.listen(QHostAddress::LocalHost, 0))
             qFatal("no port on 127.0.0.1");
-        connect(&server_, &QTcpServer::newConnection, this, &TestHttpServer::take_connections);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+            }
+        });
     }
-
-    // The address pattern of `holiday_url`.
+    // The pattern of `holiday_url`.
     QString url_pattern() const { return QStringLiteral("http://127.0.0.1:%1/{year}.json").arg(server_.serverPort()); }
-    // No server from now on: a connection is refused.
+    // From now on a connection is refused.
     void close() { server_.close(); }
 
-    QHash<QByteArray, Answer> answers;  // by path, "/2027.json"; any other is 404
-    QList<Request> requests;
-
 private:
-    void take_connections()
-    {
-        while (QTcpSocket* socket = server_.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read_request(socket); });
-        }
-    }
-
-    void read_request(QTcpSocket* socket)
+    void answer(QTcpSocket* socket)
     {
         QByteArray& text = pending_[socket];
         text += socket->readAll();
         if (!text.contains("\r\n\r\n"))
             return;
-        const QList<QByteArray> lines = text.left(text.indexOf("\r\n\r\n")).split('\n');
-        pending_.remove(socket);
         Request request;
-        request.path = lines.value(0).split(' ').value(1);
-        for (const QByteArray& line : lines)
-            if (line.toLower().startsWith("if-none-match:"))
+        for (const QByteArray& line : pending_.take(socket).split('\n')) {
+            if (line.startsWith("GET "))
+                request.path = line.split(' ').value(1);
+            else if (line.toLower().startsWith("if-none-match:"))
                 request.if_none_match = line.mid(line.indexOf(':') + 1).trimmed();
-        const Answer answer = answers.value(request.path);
-        request.status = !answer.etag.isEmpty() && request.if_none_match == answer.etag ? 304 : answer.status;
-        const QByteArray body = request.status == 200 ? answer.body : QByteArray();
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(request.status) + " " + reason(request.status) + "\r\n";
-        if (!answer.etag.isEmpty())
-            reply += "ETag: " + answer.etag + "\r\n";
-        reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        }
+        const Answer a = answers.value(request.path);
+        request.status = !a.etag.isEmpty() && request.if_none_match == a.etag ? 304 : a.status;
+        const QByteArray body = request.status == 200 ? a.body : QByteArray();
         requests << request;
-        socket->write(reply);
+        socket->write("HTTP/1.1 " + QByteArray::number(request.status) + " -\r\nETag: " + a.etag +
+                      "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                      body);
         socket->disconnectFromHost();
     }
-
-    static QByteArray reason(int status) { return status == 200 ? "OK" : status == 304 ? "Not Modified" : "Not Found"; }
 
     QTcpServer server_;
     QHash<QTcpSocket*, QByteArray> pending_;

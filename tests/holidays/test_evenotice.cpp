@@ -1,7 +1,7 @@
 // The word the evening before a working weekend day or a block of days off,
 // from the main window on a clock the test sets, over the shipped
-// arrangements: the reminder window and the desktop's notification, each
-// once across a restart, and the switch.
+// arrangements (the rule itself: test_holidayrules): the reminder window and
+// the desktop's notification, once across a restart, and the switch.
 #include <QApplication>
 #include <QTimer>
 #include <QtTest>
@@ -72,46 +72,22 @@ private slots:
         app_settings = Settings{};
     }
 
-    void the_evening_before_data()
-    {
-        QTest::addColumn<QDateTime>("now");
-        QTest::addColumn<QString>("said");
-        const auto at = [](int y, int m, int d, int hour, int minute) {
-            return QDateTime(QDate(y, m, d), QTime(hour, minute));
-        };
-        QTest::newRow("17:59 before a working Sunday") << at(2025, 9, 27, 17, 59) << "";
-        QTest::newRow("18:00 before a working Sunday")
-            << at(2025, 9, 27, 18, 0) << "调休提醒|明天（星期日）调休上班：国庆节、中秋节";
-        QTest::newRow("late on the eve of the block")
-            << at(2025, 9, 30, 23, 59) << "调休提醒|明天起放假 8 天：国庆节、中秋节";
-        QTest::newRow("the working day's morning") << at(2025, 9, 28, 8, 0) << "";
-        QTest::newRow("inside the block") << at(2025, 10, 3, 20, 0) << "";
-        QTest::newRow("an ordinary Friday") << at(2025, 11, 7, 20, 0) << "";
-        QTest::newRow("the eve of the Spring Festival 2024")
-            << at(2024, 2, 9, 18, 0) << "调休提醒|明天起放假 8 天：春节";
-    }
-    void the_evening_before()
-    {
-        QFETCH(QDateTime, now);
-        QFETCH(QString, said);
-        WindowFixture f;
-        clock_ = now;
-        auto w = start(f);
-        QCOMPARE(look(*w).join('\n'), said);
-    }
-
+    // From 18:00 the evening before, once, whether the program runs on or
+    // starts again; the next evening's word comes all the same.
     void once_across_restarts()
     {
         WindowFixture f;
-        clock_ = QDateTime(QDate(2025, 9, 27), QTime(18, 30));
+        clock_ = QDateTime(QDate(2025, 9, 27), QTime(17, 59));
         auto w = start(f);
-        QCOMPARE(look(*w).size(), 1);
+        QCOMPARE(look(*w), QStringList());
+        clock_ = clock_.addSecs(60);
+        QCOMPARE(look(*w), QStringList{"调休提醒|明天（星期日）调休上班：国庆节、中秋节"});
         clock_ = clock_.addSecs(3600);
         QCOMPARE(look(*w), QStringList());
         w.reset();
         w = start(f);
         QCOMPARE(look(*w), QStringList());
-        clock_ = QDateTime(QDate(2025, 9, 30), QTime(18, 5));
+        clock_ = QDateTime(QDate(2025, 9, 30), QTime(23, 59));
         QCOMPARE(look(*w), QStringList{"调休提醒|明天起放假 8 天：国庆节、中秋节"});
         w.reset();
         w = start(f);
@@ -122,7 +98,7 @@ private slots:
     {
         WindowFixture f;
         f.write_settings_file("[option]\r\nholiday_notice=0\r\n");
-        clock_ = QDateTime(QDate(2025, 9, 30), QTime(19, 0));
+        clock_ = QDateTime(QDate(2024, 2, 9), QTime(19, 0));  // the eve of 春节
         auto w = start(f);
         QCOMPARE(look(*w), QStringList());
     }

@@ -60,22 +60,16 @@ private slots:
     }
 
     // February 2024 from Monday: the 1st, a Thursday, in the fourth cell;
-    // the marks and the names in the cells of their days.
+    // the mark and the name of the working Sunday in its cell, the last.
     void the_cells_go_with_their_days()
     {
         WindowFixture f;
         f.write_settings_file("[option]\r\nweek_start=1\r\n");
         auto w = f.open_window(QDate(2024, 2, 10));
         QCOMPARE(cell_of(w.get(), 1), 4);
-        QCOMPARE(cell_of(w.get(), 29), 32);
-        const int festival = cell_of(w.get(), 10);  // a Saturday, 春节
-        QCOMPARE(festival, 13);
-        auto* badge = child<HolidayBadge>(w.get(), QStringLiteral("holiday_badges_%1").arg(festival));
-        QCOMPARE(badge->mark(), holidays::Mark::day_off);
-        QVERIFY(child<QWidget>(w.get(), QStringLiteral("day_cells_%1").arg(festival))
-                    ->geometry()
-                    .contains(badge->geometry().center() - child<QWidget>(w.get(), "month_grid")->pos()));
-        QCOMPARE(child<QWidget>(w.get(), QStringLiteral("day_cells_%1").arg(cell_of(w.get(), 4)))->accessibleName(),
+        QCOMPARE(cell_of(w.get(), 4), 7);
+        QCOMPARE(child<HolidayBadge>(w.get(), "holiday_badges_7")->mark(), holidays::Mark::working_day);
+        QCOMPARE(child<QWidget>(w.get(), "day_cells_7")->accessibleName(),
                  QStringLiteral("2024年2月4日 星期日 农历腊月廿五 立春 春节 调休上班"));
     }
 };

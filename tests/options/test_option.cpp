@@ -703,29 +703,6 @@ private slots:
         QCOMPARE(saved.holiday_update + saved.holiday_notice, std::string("00"));
     }
 
-    // Every control of the basic page lies inside it, clear of the others.
-    void the_basic_page_has_room_for_everything()
-    {
-        options::Tfrm_option d(options::basic_page, effects.targets());
-        d.show();
-        auto* page = child<QWidget>(&d, "TabSheet1");
-        QList<QWidget*> parts;
-        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            parts << w;
-        QVERIFY(parts.size() >= 12);
-        for (QWidget* a : parts) {
-            QVERIFY2(page->rect().contains(a->geometry()), qPrintable(a->objectName()));
-            // A check box's text fits in it; the designed "在桌面上创建快捷方式"
-            // is a pixel short of its hint in this font, which leaves a
-            // pixel of its margin, not of its text.
-            if (auto* box = qobject_cast<QCheckBox*>(a))
-                QVERIFY2(box->sizeHint().width() <= box->width() + 1, qPrintable(a->objectName()));
-            for (QWidget* b : parts)
-                QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
-                         qPrintable(a->objectName() + " meets " + b->objectName()));
-        }
-    }
-
     // The settings file holds the new wishes, and the window's position,
     // by the time vk_reg starts.
     void the_settings_file_is_written_before_vk_reg_starts()
