@@ -42,6 +42,9 @@ json parsed(std::string_view text)
         return json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
         wrong("不是有效的 JSON（" + place_of(text, e.byte) + "）");
+    } catch (const json::out_of_range&) {
+        // A number beyond a double, such as 1e999.
+        wrong("不是有效的 JSON（数值超出范围）");
     }
 }
 
