@@ -26,6 +26,9 @@ struct ListedDay {
 struct Arrangement {
     int year = 0;
     std::vector<ListedDay> days;
+    // The notices it was made from (their addresses); a later change of the
+    // year adds one.
+    std::vector<std::string> papers = {};
 };
 
 enum class Mark : std::uint8_t { none, day_off, working_day };

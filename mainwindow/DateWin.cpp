@@ -12,6 +12,7 @@
 #include "anniversaries/reminders.h"
 #include "backup/backupops.h"
 #include "exchange/calendarwindows.h"
+#include "holidays/holidayroom.h"
 #include "mainwindow/datemenus.h"
 #include "mainwindow/daycell.h"
 #include "mainwindow/docking.h"
@@ -110,6 +111,8 @@ void TFRM_Date::FormCreate()
     initapp_fromlocalset();
     initapp_fromfx();
     load_holidays();
+    holiday_room = new holidays::HolidayRoom(
+        *this, [this] { return session->now(); }, session->updates_holidays(), this);
     backup::make_daily_backup(session->today(), app_settings.backup_keep);
     sel.sel_daykey.clear();
     menus = new DateMenus(*ui, this);
@@ -330,9 +333,10 @@ void TFRM_Date::open_options(int page, QWidget* owner)
                           [this] {
                               tasks::configure_taskhint_timer(*Timer_taskhint, app_settings);
                               apply_desktop_notify();
+                              holiday_room->settings_changed();
                           },
                           [this] { save_settings_file(); }});
-    // The holiday marks may have been switched.
+    // The holiday marks or the week's first day may have been switched.
     if (session->state() == Session::Lifecycle::Running && !sel.sel_daykey.isEmpty())
         redraw_month(sel.shown());
 }

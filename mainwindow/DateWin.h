@@ -20,6 +20,9 @@ class MonthView;
 namespace anniversaries {
 class Reminders;
 }
+namespace holidays {
+class HolidayRoom;
+}
 namespace tasks {
 class DayTaskPage;
 class TaskReminder;
@@ -146,4 +149,5 @@ private:
     QTimer* Timer_apprun = nullptr;
     anniversaries::Reminders* reminders = nullptr;
     QTimer* Timer_taskhint = nullptr;
+    holidays::HolidayRoom* holiday_room = nullptr;
 };

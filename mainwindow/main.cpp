@@ -22,6 +22,8 @@ int main(int argc, char** argv)
     // The copy the tests start claims a name of its own, so a Velkin running
     // on the same machine and the tests never refuse each other.
     options.instance_name = VELKIN_TEST_INSTANCE_NAME;
+    // Nor does it reach the network.
+    options.update_holidays = false;
 #endif
     TFRM_Date window(options);
     if (window.refused())

@@ -31,8 +31,12 @@ DateCn::Date to_cn(QDate date) { return DateCn::make_date(date.year(), date.mont
 
 QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// Cell i (0-36) lies in row i div 7 and column i mod 7, Sunday first.
-bool weekend_column(int cell) { return cell % 7 == 0 || cell % 7 == 6; }
+// Cell i (0-36) lies in row i div 7 and column i mod 7.
+bool weekend_column(int cell)
+{
+    const int column = cell % 7;
+    return column == MonthView::column_of(Qt::Saturday) || column == MonthView::column_of(Qt::Sunday);
+}
 
 // The day's mark, none while the marks are switched off.
 holidays::DayMark holiday_mark(QDate date)
@@ -46,6 +50,10 @@ holidays::DayMark holiday_mark(QDate date)
 // gap to the next column, and below the frame of the cell above, which
 // reaches three pixels into this one.
 constexpr QPoint badge_offset(30, 3);
+
+// Where the names of the days stand: the first column's, and the step.
+constexpr int weekday_names_left = 19;
+constexpr int weekday_names_step = 40;
 
 }  // namespace
 
@@ -112,8 +120,9 @@ int day_number_indent(const QFont& font, int label_width, int mark_right)
 
 }  // namespace
 
-// Cell i (1-37) lies in row (i-1) div 7 and column (i-1) mod 7, Sunday
-// first; the templates day1 and Cnday give cell 1's place, size and font.
+// Cell i (1-37) lies in row (i-1) div 7 and column (i-1) mod 7, from the
+// week's first day on; the templates day1 and Cnday give cell 1's place,
+// size and font.
 // Creation order is paint order: the labels paint over the marks.
 void MonthView::build_day_cells()
 {
@@ -237,7 +246,7 @@ void MonthView::redraw_month(QDate date)
     reset_cells();
 
     const QDate first(date.year(), date.month(), 1);
-    const int first_cell = first.dayOfWeek() % 7;  // Sunday is column 0
+    const int first_cell = column_of(first.dayOfWeek());
     const int days = SelectedDate::days_in_month(date.year(), date.month());
     try {
         if (!app_database)
@@ -286,8 +295,23 @@ void MonthView::focus_selected_day()
             cell->setFocus(Qt::MouseFocusReason);
 }
 
+int MonthView::first_weekday() { return app_settings.week_start == 1 ? Qt::Monday : Qt::Sunday; }
+
+int MonthView::column_of(int day_of_week) { return (day_of_week - first_weekday() + 7) % 7; }
+
+// The names of the days over their columns, from the week's first day on.
+void MonthView::arrange_weekday_names()
+{
+    const std::array<QLabel*, 7> names{ui.Label3, ui.Label4, ui.Label6, ui.Label5, ui.Label8, ui.Label7, ui.Label2};
+    for (int day_of_week = Qt::Monday; day_of_week <= Qt::Sunday; ++day_of_week) {
+        QLabel* name = names[static_cast<std::size_t>(day_of_week - 1)];
+        name->move(weekday_names_left + weekday_names_step * column_of(day_of_week), name->y());
+    }
+}
+
 void MonthView::redraw_header(QDate date)
 {
+    arrange_weekday_names();
     month_on_show_ = QDate(date.year(), date.month(), 1);
     ui.Label_month->setText(QString::number(date.month()));
     ui.label_year->setText(QString::number(date.year()));

@@ -50,6 +50,11 @@ public:
     void move_frame(QPoint position);
     void show_star_sign(int day, QDate date);
 
+    // The week's first day as the settings choose it, Qt::Sunday or
+    // Qt::Monday, and the column (0-6) of a day of the week (Qt's 1-7).
+    static int first_weekday();
+    static int column_of(int day_of_week);
+
     // The day's part of the official holiday arrangement, "春节 放假" or
     // "春节 调休上班"; empty without a mark or with the marks switched off.
     static QString holiday_text(QDate date);
@@ -70,6 +75,7 @@ signals:
 private:
     void apply_fonts_and_colours();
     void redraw_header(QDate date);
+    void arrange_weekday_names();
     void reset_cells();
     void clear_undrawn_cells();
     void draw_day(int cell, int day, QDate date);

@@ -74,6 +74,15 @@ QDate Session::today() const
     return options_.now ? options_.now().date() : QDate::currentDate();
 }
 
+// A date fixed without a time of day is taken at noon, so that what comes
+// in the evening never depends on when a test runs.
+QDateTime Session::now() const
+{
+    if (options_.now)
+        return options_.now();
+    return options_.today ? QDateTime(options_.today(), QTime(12, 0)) : QDateTime::currentDateTime();
+}
+
 void Session::watch_show_requests()
 {
     const std::intptr_t handle = platform::watch_show_requests(options_.instance_name);

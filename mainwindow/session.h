@@ -16,12 +16,17 @@ class QWidget;
 inline constexpr const char* program_instance_name = "scr_dorvane_vk";
 
 // How the window starts.  The program uses the defaults; tests, tools and
-// benchmarks choose their own folder, date and instance name.
+// benchmarks choose their own folder, date and instance name, and keep off
+// the network unless they are about it.
 struct StartOptions {
     std::string program_folder;  // empty: the executable's folder
     std::function<QDate()> today;  // empty: the date of `now`
-    std::function<QDateTime()> now;  // the time of day of the tasks' alarms; empty: the system's clock
+    // The time of day; empty: the system's clock.  With only `today` given
+    // the evening's holiday notice takes noon of that day, and the tasks'
+    // alarms keep the system's clock.
+    std::function<QDateTime()> now;
     std::string instance_name = program_instance_name;
+    bool update_holidays = true;  // the holiday arrangements asked for at holiday_url
 };
 
 class Session : public QObject {
@@ -51,6 +56,8 @@ public:
     int exit_code() const { return state_ == Lifecycle::Failed ? 1 : 0; }
 
     QDate today() const;
+    QDateTime now() const;
+    bool updates_holidays() const { return options_.update_holidays; }
 
     // From now on the desktop session manager asking before a log-off gets
     // the save.  A signal (SIGTERM, SIGHUP, SIGINT) is answered from the

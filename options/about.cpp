@@ -5,6 +5,7 @@
 #include "options/homepage.h"
 #include "storage/paths.h"
 #include "storage/holidayfiles.h"
+#include "storage/holidayupdate.h"
 #include "ui_frm_about.h"
 #include "uikit/modal.h"
 #include "uikit/style.h"
@@ -15,6 +16,7 @@ namespace {
 const QColor line_blue{0x86, 0xA2, 0xC8};
 const QColor maroon{0x80, 0x00, 0x00};
 const QColor purple{0x80, 0x00, 0x80};
+const QColor failure_red{0xC0, 0x00, 0x00};
 }  // namespace
 
 Tfrm_about::Tfrm_about(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm_about>())
@@ -52,13 +54,29 @@ void Tfrm_about::show_data_folder()
     ui->Label_data->setToolTip(folder);
 }
 
-// The years the month view marks, from the arrangements loaded.
+// The years the month view marks, from the arrangements loaded, the day a
+// fetched file was last taken, and why the update keeps failing, if it
+// does: the window grows by that line only then.
 void Tfrm_about::show_holiday_years()
 {
     const std::string years = holidays::years_text(app_holidays.years());
-    ui->Label_holidays->setText(years.empty() ? QStringLiteral("节假日安排：无")
-                                              : QStringLiteral("节假日安排：%1 年").arg(QString::fromStdString(years)));
+    const HolidayUpdateStatus update = holiday_update_status();
+    QString text = years.empty() ? QStringLiteral("节假日安排：无")
+                                 : QStringLiteral("节假日安排：%1 年").arg(QString::fromStdString(years));
+    if (!update.taken_on.empty())
+        text += QStringLiteral("，更新于 %1").arg(QString::fromStdString(update.taken_on));
+    ui->Label_holidays->setText(text);
     ui->Label_holidays->setToolTip(QStringLiteral("节假日安排数据来自 holiday-cn，Copyright (c) 2019 NateScarlet"));
+
+    QLabel* failure = ui->Label_holiday_update;
+    const QString told = QStringLiteral("节假日安排更新失败：%1").arg(QString::fromStdString(update.failure));
+    failure->setText(failure->fontMetrics().elidedText(told, Qt::ElideRight, failure->width()));
+    failure->setToolTip(told);
+    failure->setVisible(!update.failure.empty());
+    uikit::set_text_colour(failure, failure_red);
+    constexpr int bottom_margin = 6;
+    const QLabel* last = update.failure.empty() ? ui->Label_data : failure;
+    setFixedSize(width(), last->geometry().bottom() + 1 + bottom_margin);
 }
 
 void Tfrm_about::Button1Click() { accept(); }

@@ -158,6 +158,9 @@ void Tfrm_option::load_settings()
     ui->cb_desktop_notify->setChecked(s.desktop_notify == "1");
     ui->cb_taskhint->setChecked(s.taskhint_use == "1");
     ui->cb_holiday_marks->setChecked(s.holiday_marks == "1");
+    ui->cb_holiday_update->setChecked(s.holiday_update == "1");
+    ui->cb_holiday_notice->setChecked(s.holiday_notice == "1");
+    ui->cmb_week_start->setCurrentIndex(s.week_start == 1 ? 1 : 0);
     // A hand-edited interval shows as the reminder runs it.
     ui->Edit_taskhint->setText(QString::number(std::clamp(s.taskhint_time, min_hours, max_hours)));
 }
@@ -225,6 +228,9 @@ void Tfrm_option::store_settings() const
     s.taskhint_use = switch_text(ui->cb_taskhint->isChecked());
     s.taskhint_time = taskhint_hours(ui->Edit_taskhint->text());
     s.holiday_marks = switch_text(ui->cb_holiday_marks->isChecked());
+    s.holiday_update = switch_text(ui->cb_holiday_update->isChecked());
+    s.holiday_notice = switch_text(ui->cb_holiday_notice->isChecked());
+    s.week_start = ui->cmb_week_start->currentIndex();
     if (ui->RzFontComboBox1->currentIndex() >= 0)
         s.note_fontname = ui->RzFontComboBox1->currentText().toStdString();
     if (ui->RzColorComboBox1->currentIndex() >= 0)

@@ -1,5 +1,7 @@
 // The options dialog frm_option: the desktop shortcut and autorun wishes,
-// the main window's opacity, the note font and the task reminder.  Each
+// the main window's opacity, the holiday marks, their update and the
+// evening's notice, the week's first day, the note font and the task
+// reminder.  Each
 // caller opens it on one of its three pages, with the other two hidden.
 // Confirming stores every value of all three pages in the Settings,
 // reconfigures the reminder, writes the settings file and starts vk_reg.

@@ -42,6 +42,9 @@ json parsed(std::string_view text)
         return json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
         wrong("不是有效的 JSON（" + place_of(text, e.byte) + "）");
+    } catch (const json::out_of_range&) {
+        // A number beyond a double, such as 1e999.
+        wrong("不是有效的 JSON（数值超出范围）");
     }
 }
 
@@ -135,11 +138,24 @@ holidays::Arrangement arrangement_in_file(const fs::path& path)
     return parse_holiday_file(file_text(path), *year);
 }
 
-}  // namespace
-
-holidays::Arrangement parse_holiday_file(std::string_view text, int year)
+std::vector<std::string> papers_of(const json& doc)
 {
-    const json doc = parsed(text);
+    std::vector<std::string> papers;
+    const auto list = doc.find("papers");
+    if (list == doc.end())
+        return papers;
+    if (!list->is_array())
+        wrong("papers 应是一个列表");
+    for (const json& paper : *list) {
+        if (!paper.is_string())
+            wrong("papers 中有一项不是文字");
+        papers.push_back(paper.get<std::string>());
+    }
+    return papers;
+}
+
+holidays::Arrangement parsed_arrangement(const json& doc, int year)
+{
     if (!doc.is_object())
         wrong("内容应是一个 JSON 对象");
     const auto file_year = doc.find("year");
@@ -151,11 +167,31 @@ holidays::Arrangement parse_holiday_file(std::string_view text, int year)
     const auto days = doc.find("days");
     if (days == doc.end() || !days->is_array())
         wrong("缺少 days 列表");
-    holidays::Arrangement arrangement{year, {}};
+    holidays::Arrangement arrangement{year, {}, papers_of(doc)};
     arrangement.days.reserve(days->size());
     for (std::size_t i = 0; i < days->size(); ++i)
         arrangement.days.push_back(listed_day((*days)[i], year, i + 1));
     return arrangement;
+}
+
+}  // namespace
+
+holidays::Arrangement parse_holiday_file(std::string_view text, int year)
+{
+    return parsed_arrangement(parsed(text), year);
+}
+
+holidays::Arrangement parse_fetched_holiday_file(std::string_view text)
+{
+    const json doc = parsed(text);
+    const auto file_year = doc.find("year");
+    if (file_year == doc.end() || !file_year->is_number_integer())
+        return parsed_arrangement(doc, 0);  // tells what is wrong
+    const long long year = file_year->get<long long>();
+    if (year < first_holiday_year || year > last_holiday_year)
+        wrong("year " + std::to_string(year) + " 不在 " + std::to_string(first_holiday_year) + "–" +
+              std::to_string(last_holiday_year) + " 之间");
+    return parsed_arrangement(doc, static_cast<int>(year));
 }
 
 std::vector<holidays::Arrangement> shipped_arrangements()
@@ -200,6 +236,8 @@ LoadedArrangements load_arrangements(const std::string& folder)
 }
 
 std::string holidays_folder() { return data_folder() + "holidays/"; }
+
+std::string holiday_file_path(int year) { return holidays_folder() + std::to_string(year) + ".json"; }
 
 std::vector<HolidayFileProblem> load_app_holidays()
 {

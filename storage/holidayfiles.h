@@ -3,8 +3,9 @@
 // after its year (2027.json), which replace the shipped year of the same
 // number.  Read once, at start-up.
 //
-// A file: {"year": N, "days": [{"name": "春节", "date": "YYYY-MM-DD",
-// "isOffDay": true|false}, ...]}; other members are left alone.
+// A file: {"year": N, "papers": ["https://...", ...], "days": [{"name":
+// "春节", "date": "YYYY-MM-DD", "isOffDay": true|false}, ...]}; "papers" may
+// be missing, other members are left alone.
 #pragma once
 
 #include <stdexcept>
@@ -27,6 +28,9 @@ public:
 // The arrangement of `year` in a file's text; raises HolidayFileError when
 // the text does not parse or says something else than a year's days.
 holidays::Arrangement parse_holiday_file(std::string_view text, int year);
+// The same for a file fetched from the network, whose year is the one it
+// names (first_holiday_year to last_holiday_year).
+holidays::Arrangement parse_fetched_holiday_file(std::string_view text);
 
 // The shipped years, ascending.
 std::vector<holidays::Arrangement> shipped_arrangements();
@@ -49,6 +53,8 @@ LoadedArrangements load_arrangements(const std::string& folder);
 
 // data_folder() + "holidays/"
 std::string holidays_folder();
+// holidays_folder() + "2027.json"
+std::string holiday_file_path(int year);
 
 // The marks the month view shows, from start-up on.
 extern holidays::HolidayCalendar app_holidays;

@@ -5,12 +5,11 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
 
-#include "platform/platform.h"
 #include "storage/ini.h"
 #include "storage/paths.h"
+#include "storage/replacefile.h"
 
 namespace fs = std::filesystem;
 
@@ -45,39 +44,6 @@ void read_text(const IniDocument& doc, const char* key, std::string& target)
         target = *text;
 }
 
-[[noreturn]] void unable_to_write(const std::string& path) { throw std::runtime_error("Unable to write to " + path); }
-
-// Writes `bytes` beside `path` and renames the result over it, so the file
-// is either the old one or the complete new one, never half of either.
-void replace_file(const std::string& path, const std::string& bytes)
-{
-    // The rename would put a new, writable file in place of one the user
-    // made read-only to pin the settings.
-    if (platform::is_read_only_file(path))
-        unable_to_write(path);
-    const std::string temp = path + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            unable_to_write(path);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            fs::remove(fs::path(temp), ignored);
-            unable_to_write(path);
-        }
-    }
-    std::error_code ec;
-    fs::rename(fs::path(temp), fs::path(path), ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(fs::path(temp), ignored);
-        unable_to_write(path);
-    }
-}
-
 }  // namespace
 
 std::string settings_file_path() { return settings_folder() + "vkset.vki"; }
@@ -102,6 +68,12 @@ Settings read_settings(const std::string& path)
     read_int(doc, "backup_keep", s.backup_keep);
     read_text(doc, "holiday_marks", s.holiday_marks);
     read_text(doc, "desktop_notify", s.desktop_notify);
+    read_text(doc, "holiday_update", s.holiday_update);
+    read_text(doc, "holiday_url", s.holiday_url);
+    read_text(doc, "holiday_checked", s.holiday_checked);
+    read_text(doc, "holiday_notice", s.holiday_notice);
+    read_text(doc, "holiday_notice_shown", s.holiday_notice_shown);
+    read_int(doc, "week_start", s.week_start);
     return s;
 }
 
@@ -121,6 +93,20 @@ void write_settings(const std::string& path, const Settings& s, int window_left,
     doc.set_value(section, "backup_keep", std::to_string(s.backup_keep));
     doc.set_value(section, "holiday_marks", s.holiday_marks);
     doc.set_value(section, "desktop_notify", s.desktop_notify);
+    doc.set_value(section, "holiday_update", s.holiday_update);
+    doc.set_value(section, "holiday_url", s.holiday_url);
+    doc.set_value(section, "holiday_checked", s.holiday_checked);
+    doc.set_value(section, "holiday_notice", s.holiday_notice);
+    doc.set_value(section, "holiday_notice_shown", s.holiday_notice_shown);
+    doc.set_value(section, "week_start", std::to_string(s.week_start));
+    replace_file(path, doc.file_bytes());
+}
+
+void write_setting_values(const std::string& path, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    IniDocument doc(read_file(path).value_or(std::string()));
+    for (const auto& [key, value] : values)
+        doc.set_value(section, key, value);
     replace_file(path, doc.file_bytes());
 }
 

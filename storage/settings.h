@@ -3,6 +3,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+// Where the holiday arrangements are fetched from; {year} stands for the
+// year asked for.
+inline constexpr const char* default_holiday_url =
+    "https://cdn.jsdelivr.net/gh/NateScarlet/holiday-cn@master/{year}.json";
 
 struct Settings {
     int pos_top = -1;
@@ -18,6 +25,12 @@ struct Settings {
     int backup_keep = 7;  // automatic copies of the data file kept; 0: none made
     std::string holiday_marks = "1";  // the month view's 休 and 班
     std::string desktop_notify = "1";  // reminders sent to the desktop's notifications too
+    std::string holiday_update = "1";  // the holiday arrangements fetched from holiday_url
+    std::string holiday_url = default_holiday_url;
+    std::string holiday_checked;  // when they were last asked for, "yyyy-mm-dd hh:mm:ss"; "": never
+    std::string holiday_notice = "1";  // a word the evening before a 班 day or days off
+    std::string holiday_notice_shown;  // the evening it was last said, "yyyy-mm-dd"
+    int week_start = 0;  // the month view's first column: 0 Sunday, 1 Monday
 };
 
 // The program's Settings, filled at start-up and written at shutdown.
@@ -34,6 +47,11 @@ Settings read_settings(const std::string& path);
 // section, key and comment.  Written to a temporary file and renamed over
 // the old one; raises std::runtime_error "Unable to write to <path>".
 void write_settings(const std::string& path, const Settings& settings, int window_left, int window_top);
+
+// Writes the keys `values` names into the section "option" of the file at
+// `path` at once, leaving the rest of the file as it is: for what must
+// outlast a crash, not only a shutdown.  Raises as write_settings does.
+void write_setting_values(const std::string& path, const std::vector<std::pair<std::string, std::string>>& values);
 
 // Start-up: app_settings := read_settings(settings_file_path()).
 void initapp_fromlocalset();

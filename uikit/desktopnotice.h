@@ -27,9 +27,15 @@ public:
     virtual void notify(const QString& summary, const QString& body) = 0;
     // The same with `actions`, shown where the service offers actions (its
     // capabilities say so); `invoked` gets the key of the one chosen, or
-    // default_action for a click on the notification.
+    // default_action for a click on the notification.  A notifier without
+    // actions sends the notification alone.
     virtual void notify(const QString& summary, const QString& body, const QList<NoticeAction>& actions,
-                        ActionInvoked invoked) = 0;
+                        ActionInvoked invoked)
+    {
+        (void)actions;
+        (void)invoked;
+        notify(summary, body);
+    }
 };
 
 // The notification service of the session bus, for the program named

@@ -82,6 +82,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->sel_daykey(), QStringLiteral("20240219"), deadline_ms);
     }
 
+    // With the week from Monday the arrows still move by a day and a week:
+    // from a Sunday in the last column to the Monday that opens the next
+    // row, and up again.
+    void the_keys_with_the_week_from_monday()
+    {
+        WindowFixture f;
+        f.write_settings_file("[option]\r\nweek_start=1\r\n");
+        auto w = open_active(f);
+        QVERIFY(w);
+        QCOMPARE(cell_of(w.get(), 18) % 7, 0);  // a Sunday, in the last column
+        click_on(day_label(w.get(), 18));
+        QTRY_COMPARE_WITH_TIMEOUT(w->sel_daykey(), QStringLiteral("20240218"), deadline_ms);
+        key("Right");
+        QTRY_COMPARE_WITH_TIMEOUT(w->sel_daykey(), QStringLiteral("20240219"), deadline_ms);
+        QCOMPARE(cell_of(w.get(), 19) % 7, 1);
+        key("Down");
+        QTRY_COMPARE_WITH_TIMEOUT(w->sel_daykey(), QStringLiteral("20240226"), deadline_ms);
+        key("Up");
+        key("Up");
+        QTRY_COMPARE_WITH_TIMEOUT(w->sel_daykey(), QStringLiteral("20240212"), deadline_ms);
+        key("Left");
+        QTRY_COMPARE_WITH_TIMEOUT(w->sel_daykey(), QStringLiteral("20240211"), deadline_ms);
+        QVERIFY(focused_cell() && focused_cell()->selected());
+    }
+
     void tab_reaches_the_selected_day()
     {
         WindowFixture f;

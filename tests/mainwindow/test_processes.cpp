@@ -103,6 +103,7 @@ void TestProcesses::second_copy_asks_the_running_copy_for_its_window()
     StartOptions options;
     options.program_folder = running.folder();
     options.instance_name = VELKIN_TEST_INSTANCE_NAME;
+    options.update_holidays = false;
     TFRM_Date window(options);
     QVERIFY(!window.refused());
     window.show();
@@ -182,6 +183,7 @@ void TestProcesses::a_killed_instance_leaves_no_lock()
     StartOptions options;
     options.program_folder = next.folder();
     options.instance_name = VELKIN_TEST_INSTANCE_NAME;
+    options.update_holidays = false;
     TFRM_Date window(options);
     QVERIFY(!window.refused());
     QVERIFY(next.messages.isEmpty());

@@ -21,6 +21,10 @@
 struct WindowFixture {
     QTemporaryDir dir;
     QStringList messages;
+    // The clock of the windows opened, when a test needs the time of day,
+    // and whether they ask the network for the holiday arrangements.
+    std::function<QDateTime()> now;
+    bool update_holidays = false;
 
     WindowFixture()
     {
@@ -64,6 +68,8 @@ struct WindowFixture {
         // Each test process claims a name of its own, so test runs in
         // parallel never refuse each other.
         options.instance_name = "velkin-test-" + std::to_string(QCoreApplication::applicationPid());
+        options.now = now;
+        options.update_holidays = update_holidays;
         auto window = std::make_unique<TFRM_Date>(options);
         if (show && !window->refused()) {
             window->show();

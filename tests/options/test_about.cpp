@@ -80,7 +80,7 @@ private slots:
         options::Tfrm_about about;
         QCOMPARE(about.objectName(), QStringLiteral("frm_about"));
         QCOMPARE(about.windowTitle(), QStringLiteral("关于"));
-        QCOMPARE(about.size(), QSize(310, 175));
+        QCOMPARE(about.size(), QSize(310, 195));  // 213 with the line of a failing update
         QCOMPARE(uikit::text_colour(&about), QColor(0x00, 0x40, 0x80));
         QCOMPARE(about.font().pointSize(), 9);
 

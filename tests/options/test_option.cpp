@@ -302,6 +302,9 @@ private slots:
         QCOMPARE(size_list(&d)->currentText(), QStringLiteral("9"));
         QVERIFY(child<QCheckBox>(&d, "cb_taskhint")->isChecked());
         QVERIFY(child<QCheckBox>(&d, "cb_holiday_marks")->isChecked());
+        QVERIFY(child<QCheckBox>(&d, "cb_holiday_update")->isChecked());
+        QVERIFY(child<QCheckBox>(&d, "cb_holiday_notice")->isChecked());
+        QCOMPARE(child<QComboBox>(&d, "cmb_week_start")->currentText(), QStringLiteral("星期日"));
         QCOMPARE(hours_field(&d)->text(), QStringLiteral("2"));
         QCOMPARE(preview(&d)->toPlainText(), QStringLiteral("Velkin是一款绿色免费、小巧实用的日历计划管理软件！"));
         QCOMPARE(preview_colour(&d), QColor(0, 0, 255));
@@ -317,7 +320,13 @@ private slots:
         app_settings.taskhint_time = 24;
         app_settings.note_fontcolor = "0";  // the first entry of that value
         app_settings.note_fontsize = 20;
+        app_settings.holiday_update = "0";
+        app_settings.holiday_notice = "0";
+        app_settings.week_start = 1;
         options::Tfrm_option d(options::reminder_page, effects.targets());
+        QVERIFY(!child<QCheckBox>(&d, "cb_holiday_update")->isChecked());
+        QVERIFY(!child<QCheckBox>(&d, "cb_holiday_notice")->isChecked());
+        QCOMPARE(child<QComboBox>(&d, "cmb_week_start")->currentText(), QStringLiteral("星期一"));
         QVERIFY(!child<QCheckBox>(&d, "cb_desktoplink")->isChecked());
         QVERIFY(!child<QCheckBox>(&d, "cb_autorun")->isChecked());
         QVERIFY(!child<QCheckBox>(&d, "cb_taskhint")->isChecked());
@@ -673,6 +682,25 @@ private slots:
         QVERIFY(!festival_badge->isVisibleTo(w.get()));
         QCOMPARE(read_settings(f.folder() + "vkset.vki").holiday_marks, std::string("0"));
         QVERIFY(f.messages.isEmpty());
+    }
+
+    // The week's first day is kept, and the month starts on it at once.
+    void the_week_start_redraws_the_month()
+    {
+        WindowFixture f;
+        auto w = f.open_window(QDate(2024, 2, 10));
+        QCOMPARE(cell_of(w.get(), 1), 5);  // a Thursday
+        testing::answer_modal<options::Tfrm_option>([&](options::Tfrm_option* d) {
+            choose(child<QComboBox>(d, "cmb_week_start"), QStringLiteral("星期一"));
+            child<QCheckBox>(d, "cb_holiday_update")->setChecked(false);
+            child<QCheckBox>(d, "cb_holiday_notice")->setChecked(false);
+            confirm(d);
+        });
+        child<QAction>(w.get(), "N5")->trigger();
+        QCOMPARE(cell_of(w.get(), 1), 4);
+        const Settings saved = read_settings(f.folder() + "vkset.vki");
+        QCOMPARE(saved.week_start, 1);
+        QCOMPARE(saved.holiday_update + saved.holiday_notice, std::string("00"));
     }
 
     // The settings file holds the new wishes, and the window's position,

@@ -50,6 +50,8 @@ private slots:
         QTest::newRow("empty") << QByteArray() << "不是有效的 JSON（第 1 行第 1 列）";
         QTest::newRow("cut short") << QByteArray("{\"year\": 2027,\n \"days\": [}") << "不是有效的 JSON（第 2 行";
         QTest::newRow("a list") << QByteArray("[]") << "内容应是一个 JSON 对象";
+        QTest::newRow("a number beyond a double")
+            << QByteArray("{\"year\": 2e1486}") << "不是有效的 JSON（数值超出范围）";
         QTest::newRow("another year") << year_file(2026, "") << "year 是 2026，与文件名的年份 2027 不符";
         QTest::newRow("no days") << QByteArray("{\"year\": 2027}") << "缺少 days 列表";
         QTest::newRow("day not an object") << year_file(2027, "1") << "days 第 1 项不是对象";

@@ -25,7 +25,9 @@ bool is_default(const Settings& s)
     return s.pos_top == -1 && s.pos_left == -1 && s.form_blend == 255 && s.desktoplink == "1" && s.autorun == "1" &&
            s.note_fontname == "微软雅黑" && s.note_fontcolor == "16711680" && s.note_fontsize == 9 &&
            s.taskhint_use == "1" && s.taskhint_time == 2 && s.backup_keep == 7 && s.holiday_marks == "1" &&
-           s.desktop_notify == "1";
+           s.desktop_notify == "1" && s.holiday_update == "1" &&
+           s.holiday_url == "https://cdn.jsdelivr.net/gh/NateScarlet/holiday-cn@master/{year}.json" &&
+           s.holiday_checked.empty() && s.holiday_notice == "1" && s.holiday_notice_shown.empty() && s.week_start == 0;
 }
 
 }  // namespace
@@ -122,14 +124,37 @@ private slots:
         app_settings = read_settings(settings_file_path());
         app_settings.taskhint_time = 24;
         save_local_vki(33, 44);
-        QCOMPARE(file_bytes(settings_file_path()),
-                 std::string("; by hand\r\n[kestrel]\r\ncaption=\xC4\xFA\xBA\xC3\r\nodd=\xFF\xFE bytes\r\n\r\n"
-                             "[Option]\r\n; keep me\r\nform_blend=200\r\nextra_key=x\r\npos_top=44\r\npos_left=33\r\n"
-                             "desktoplink=1\r\nautorun=1\r\nnote_fontname=\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA\r\n"
-                             "note_fontcolor=16711680\r\nnote_fontsize=9\r\ntaskhint_use=1\r\ntaskhint_time="
-                             "24\r\nbackup_keep=7\r\nholiday_marks=1\r\ndesktop_notify=1\r\n"
-                             "\r\n[tail]\r\nk=v\r\n"));
+        QCOMPARE(
+            file_bytes(settings_file_path()),
+            std::string("; by hand\r\n[kestrel]\r\ncaption=\xC4\xFA\xBA\xC3\r\nodd=\xFF\xFE bytes\r\n\r\n"
+                        "[Option]\r\n; keep me\r\nform_blend=200\r\nextra_key=x\r\npos_top=44\r\npos_left=33\r\n"
+                        "desktoplink=1\r\nautorun=1\r\nnote_fontname=\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA\r\n"
+                        "note_fontcolor=16711680\r\nnote_fontsize=9\r\ntaskhint_use=1\r\ntaskhint_time="
+                        "24\r\nbackup_keep=7\r\nholiday_marks=1\r\ndesktop_notify=1\r\n"
+                        "holiday_update=1\r\nholiday_url=https://cdn.jsdelivr.net/gh/NateScarlet/holiday-cn@master/"
+                        "{year}.json\r\nholiday_checked=\r\nholiday_notice=1\r\nholiday_notice_shown=\r\n"
+                        "week_start=0\r\n"
+                        "\r\n[tail]\r\nk=v\r\n"));
         QVERIFY(!fs::exists(settings_file_path() + ".new"));
+    }
+
+    // What must outlast a crash is written at once, the rest of the file as
+    // it was; the shutdown writes the same values again.
+    void keys_written_at_once()
+    {
+        put_file(settings_file_path(), "[option]\r\nform_blend=90\r\nholiday_checked=2026-11-04 08:00:00\r\n"
+                                       "[other]\r\nk=v\r\n");
+        write_setting_values(settings_file_path(),
+                             {{"holiday_checked", "2026-11-05 09:00:05"}, {"holiday_notice_shown", "2026-11-05"}});
+        QCOMPARE(file_bytes(settings_file_path()),
+                 std::string("[option]\r\nform_blend=90\r\nholiday_checked=2026-11-05 09:00:05\r\n"
+                             "holiday_notice_shown=2026-11-05\r\n[other]\r\nk=v\r\n"));
+        const Settings s = read_settings(settings_file_path());
+        QCOMPARE(s.holiday_checked, std::string("2026-11-05 09:00:05"));
+        QCOMPARE(s.form_blend, 90);
+        fs::remove(settings_file_path());
+        fs::create_directory(settings_file_path());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, write_setting_values(settings_file_path(), {{"week_start", "1"}}));
     }
 
     void file_with_a_utf8_mark_is_read_and_written_back_in_gbk()
@@ -145,7 +170,9 @@ private slots:
                  std::string("[option]\r\nform_blend=120\r\nnote_fontname=\xCB\xCE\xCC\xE5\r\npos_top=6\r\n"
                              "pos_left=5\r\ndesktoplink=1\r\nautorun=1\r\nnote_fontcolor=16711680\r\n"
                              "note_fontsize=9\r\ntaskhint_use=1\r\ntaskhint_time=2\r\nbackup_keep=7\r\nholiday_marks="
-                             "1\r\ndesktop_notify=1\r\n; \xB1\xB8\xD7\xA2\r\n\r\n"
+                             "1\r\ndesktop_notify=1\r\nholiday_update=1\r\nholiday_url=https://cdn.jsdelivr.net/gh/"
+                             "NateScarlet/holiday-cn@master/{year}.json\r\nholiday_checked=\r\nholiday_notice=1\r\n"
+                             "holiday_notice_shown=\r\nweek_start=0\r\n; \xB1\xB8\xD7\xA2\r\n\r\n"
                              "[other]\r\nk=\xD6\xB5\r\n"));
         QCOMPARE(read_settings(settings_file_path()).note_fontname, std::string("宋体"));
     }
