@@ -264,6 +264,22 @@ std::optional<sys_days> monthly_last_before(const Series& s, sys_days to)
     return std::nullopt;
 }
 
+// How many of the rule's days come before `day`, one of them, where every
+// counted month holds a day of the rule (all but the 29th-31st, and 29
+// February of a yearly rule): the counted months before its own, less the
+// first when its day lies before the start.
+std::optional<long long> monthly_days_before(const Series& s, sys_days day)
+{
+    const Date start{s.start};
+    const bool may_miss = s.monthly_by() == MonthlyBy::day_of_month && DateCn::day_of(start) > 28 &&
+                          (s.rule.frequency == Frequency::monthly || DateCn::month_of(start) == 2);
+    if (may_miss)
+        return std::nullopt;
+    const long long first = month_number(s.start);
+    const long long periods = (month_number(day) - first) / s.month_step();
+    return periods - (day_in_month(s.rule, s.monthly_by(), s.start, first) < s.start ? 1 : 0);
+}
+
 bool monthly_falls_on(const Series& s, sys_days day)
 {
     const long long k = month_number(day) - month_number(s.start);
@@ -317,6 +333,25 @@ std::optional<sys_days> lunar_monthly_last_before(const Series& s, sys_days to)
         day -= days{place.day};  // the last day of the month before
     }
     return std::nullopt;
+}
+
+// Month by month from the start: the chosen days of each month before `day`.
+long long lunar_monthly_days_before(const Series& s, sys_days day, long long cap)
+{
+    const std::uint32_t mask = s.lunar_mask();
+    sys_days month_day = std::max(s.start, first_lunar_day);
+    LunarPlace place = lunar_place(month_day);
+    long long n = 0;
+    while (month_day < day && n < cap && place.month_days != 0) {
+        const sys_days month_end = month_day + days{place.month_days - place.day};
+        const int last =
+            month_end < day ? place.month_days : place.day + static_cast<int>((day - month_day).count()) - 1;
+        const std::uint32_t days_before = ((2u << last) - 1) & ~((1u << place.day) - 1);
+        n += std::popcount(lunar_hits(mask, place.month_days) & days_before);
+        month_day = month_end + days{1};
+        place = {1, DateCn::lunar_month_days(Date{month_day})};
+    }
+    return n;
 }
 
 bool lunar_monthly_falls_on(const Series& s, sys_days day)
@@ -418,10 +453,21 @@ long long days_before(const Series& s, sys_days day, long long cap)
             weekly_days_before(s, (s.start - s.first_monday()).count());
         break;
     case Frequency::lunar_yearly: n = lunar_year_of(day) - lunar_year_of(s.start); break;
-    default:
+    case Frequency::lunar_monthly: n = lunar_monthly_days_before(s, day, cap); break;
+    case Frequency::workdays:
         // A walk from the start, no longer than the count it is asked about.
+        for (sys_days d = s.start; d < day && n < cap; d += days{1})
+            n += is_workday(s.holidays, d);
+        break;
+    case Frequency::monthly:
+    case Frequency::yearly:
+        if (const auto counted = monthly_days_before(s, day)) {
+            n = *counted;
+            break;
+        }
         for (auto d = first_after(s, s.start); d && *d < day && n < cap; d = first_after(s, *d + days{1}))
             ++n;
+        break;
     }
     return std::min(n, cap);
 }
@@ -816,6 +862,29 @@ std::string describe_rule(const Rule& rule, Date start)
     return {};
 }
 
+// The days of a daily or weekly rule from `from` to `to`, stepped through
+// directly.
+void add_daily_days(const Series& s, sys_days from, sys_days to, std::vector<Date>& found)
+{
+    const sys_days first = *daily_first_after(s, from);
+    if (first <= to)
+        found.reserve(static_cast<std::size_t>((to - first).count() / s.interval() + 1));
+    for (sys_days day = first; day <= to; day += days{s.interval()})
+        found.emplace_back(day);
+}
+
+void add_weekly_days(const Series& s, sys_days from, sys_days to, std::vector<Date>& found)
+{
+    const sys_days first = *weekly_first_after(s, from);
+    const std::uint32_t mask = s.week_mask();
+    if (first <= to)
+        found.reserve(static_cast<std::size_t>(((to - first).count() / (7 * s.interval()) + 1) * std::popcount(mask)));
+    for (sys_days monday = first - days{weekday_index(first)}; monday <= to; monday += days{7 * s.interval()})
+        for (int i = 0; i < 7; ++i)
+            if (const sys_days day = monday + days{i}; (mask >> i & 1u) != 0 && day >= from && day <= to)
+                found.emplace_back(day);
+}
+
 }  // namespace
 
 bool is_valid(const Rule& rule)
@@ -970,6 +1039,7 @@ std::vector<Date> occurrences(const Rule& rule, Date start, const Span& span)
         std::min(to, sys_days{days{span.lunar_first_ + static_cast<int>(span.lunar_.size()) - 1}});
     switch (rule.frequency) {
     case Frequency::workdays:
+        found.reserve(static_cast<std::size_t>((to - from).count() + 1));
         for (sys_days day = from; day <= to; day += days{1})
             if (span.workdays_[static_cast<std::size_t>((day - span_first).count())])
                 found.emplace_back(day);
@@ -991,6 +1061,8 @@ std::vector<Date> occurrences(const Rule& rule, Date start, const Span& span)
                 found.emplace_back(day);
         break;
     }
+    case Frequency::daily: add_daily_days(s, from, to, found); break;
+    case Frequency::weekly: add_weekly_days(s, from, to, found); break;
     default:
         for (auto day = first_after(s, from); day && *day <= to; day = first_after(s, *day + days{1}))
             found.emplace_back(*day);

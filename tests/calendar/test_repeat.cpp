@@ -567,6 +567,11 @@ private slots:
                 (r.end = End::after_count, r.count = count);
             QCOMPARE(iso(last_occurrence(r, first, shipped())), iso(plain[static_cast<std::size_t>(count - 1)]));
             QCOMPARE(occurrences(r, first, years).size(), static_cast<std::size_t>(r.repeats() ? count : 1));
+            // From the middle on, the days counted before the span.
+            const auto middle = plain.begin() + count / 2, end = plain.begin() + (r.repeats() ? count : 1);
+            if (middle < end)
+                QCOMPARE(occurrences(r, first, Span(*middle, add(*(end - 1), 400), shipped())),
+                         std::vector<Date>(middle, end));
         }
         for (sys_days until = sys_days{first} - days{3}; until <= sys_days{plain[n - 1]}; until += days{1}) {
             Rule r = endless;
