@@ -151,7 +151,8 @@ std::optional<Date> last_occurrence(const Rule& rule, Date start, const holidays
 
 // "每周一、五", "每个工作日（含调休）", "农历每月初一、十五", "每 2 个月的第二个星期一"
 // and so on, with "，共 10 次" or "，到 2027-06-30" when it ends: the rule
-// in words, for the day list's mark and the task manager.
+// in words, for the day list's mark and the task manager.  "不重复" for no
+// repeat, "" for a rule is_valid refuses.
 std::string describe(const Rule& rule, Date start);
 
 }  // namespace repeat
