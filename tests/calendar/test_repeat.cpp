@@ -796,10 +796,17 @@ private slots:
         QCOMPARE(Span(day, add(day, -1), no_holidays).size(), 0);
         QCOMPARE(Span(make_date(2026, 2, 30), day, no_holidays).size(), 0);
         QVERIFY(occurrences(daily, day, Span(day, add(day, -1), no_holidays)).empty());
-        const Span wide(make_date(-100, 1, 1), make_date(12000, 1, 1), no_holidays);
-        QCOMPARE(iso(wide.first()), QString("0001-01-01"));
-        QCOMPARE(iso(wide.last()), QString("9999-12-31"));
-        QCOMPARE(occurrences(every(Frequency::yearly, max_interval), make_date(1, 1, 1), wide).size(), 11u);
+        const Span before_year_1(make_date(-100, 1, 1), make_date(3, 1, 1), no_holidays);
+        QCOMPARE(iso(before_year_1.first()), QString("0001-01-01"));
+        QCOMPARE(isos(occurrences(every(Frequency::yearly), make_date(-5, 6, 1), before_year_1)), QStringList());
+        QCOMPARE(isos(occurrences(every(Frequency::yearly), make_date(1, 6, 1), before_year_1)),
+                 QString("0001-06-01 0002-06-01").split(' '));
+        const Span after_9999(make_date(9999, 12, 30), make_date(12000, 1, 1), no_holidays);
+        QCOMPARE(iso(after_9999.last()), QString("9999-12-31"));
+        QCOMPARE(after_9999.size(), 2);
+        Rule millennia = every(Frequency::yearly, max_interval);
+        (millennia.end = End::until_date, millennia.until = make_date(9999, 12, 31));
+        QCOMPARE(iso(last_occurrence(millennia, make_date(1, 1, 1), no_holidays)), QString("9991-01-01"));
         // The days a long count reaches, and an end far away.
         Rule many = rule_of("WORKDAY;COUNT=99999");
         QCOMPARE(iso(last_occurrence(many, make_date(9000, 1, 1), no_holidays)), QString("9383-04-21"));
