@@ -420,6 +420,14 @@ int day_of_year(Date date) noexcept
     return days;
 }
 
+namespace {
+
+// The lunar date of `date` and the length of its lunar month.
+struct LunarPlace {
+    LunarCode code = 0;
+    int month_length = 0;
+};
+
 // The lunar months of a row are laid end to end from 1 January.  With e the
 // number of days since 1 January and f the value of e on the last day of the
 // month in progress so far, month i covers e = f + 1 ... f + length(i), and the
@@ -433,13 +441,13 @@ int day_of_year(Date date) noexcept
 // of that number lies before the leap month, and the next one a whole lunar
 // year after it, past 1 January.  Over the whole table this one-byte test
 // gives the same result as converting 31 December of the previous year.
-LunarCode lunar_code(Date date) noexcept
+LunarPlace lunar_place(Date date) noexcept
 {
     if (!date.ok())
-        return 0;
+        return {};
     const int year = year_of(date);
     if (!in_table_range(year))
-        return 0;
+        return {};
 
     const auto& row = lunar_year_table[year - first_table_year];
     const int start = (row[0] & 0x80) != 0 ? 12 : 11;
@@ -452,7 +460,7 @@ LunarCode lunar_code(Date date) noexcept
     if (e <= f) {
         const bool leap_from_last_year =
             year > first_table_year && lunar_year_table[year - 1 - first_table_year][3] == start;
-        return encode(leap_from_last_year ? -start : start, jan1 + e);
+        return {encode(leap_from_last_year ? -start : start, jan1 + e), lunar_month_length(lengths, 0)};
     }
 
     int number = start;
@@ -460,23 +468,35 @@ LunarCode lunar_code(Date date) noexcept
         number = next_lunar_month(number, leap);
         const int length = lunar_month_length(lengths, i);
         if (e <= f + length)
-            return encode(number, e - f);
+            return {encode(number, e - f), length};
         f += length;
     }
-    return 0;  // sixteen months always reach past 31 December
+    return {};  // sixteen months always reach past 31 December
 }
 
-std::string lunar_month_name(Date date)
+}  // namespace
+
+LunarCode lunar_code(Date date) noexcept { return lunar_place(date).code; }
+
+int lunar_month_days(Date date) noexcept { return lunar_place(date).month_length; }
+
+std::string lunar_month_name(Date date) { return lunar_month_name(lunar_month_of(lunar_code(date))); }
+
+std::string lunar_month_name(int month)
 {
-    const int m = lunar_month_of(lunar_code(date));
-    if (m > 0)
-        return concat(lunar_month_chars[m], "月");
-    if (m < 0)
-        return concat("闰", lunar_month_chars[-m]);
+    if (month >= 1 && month <= 12)
+        return concat(lunar_month_chars[month], "月");
+    if (month <= -1 && month >= -12)
+        return concat("闰", lunar_month_chars[-month]);
     return {};
 }
 
-std::string lunar_day_name(Date date) { return std::string{lunar_day_names[lunar_day_of(lunar_code(date))]}; }
+std::string lunar_day_name(Date date) { return lunar_day_name(lunar_day_of(lunar_code(date))); }
+
+std::string lunar_day_name(int day)
+{
+    return day >= 1 && day <= 30 ? std::string{lunar_day_names[day]} : std::string{};
+}
 
 // Festivals are matched on the month number rather than on the month name;
 // the two agree because only an ordinary month's name ends in 月.

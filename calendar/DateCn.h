@@ -34,9 +34,16 @@ int days_in_month(Date date) noexcept;
 int day_of_year(Date date) noexcept;  // 1-366
 
 LunarCode lunar_code(Date date) noexcept;
+// The days of the lunar month that holds `date`: 29 or 30; 0 outside the
+// table.
+int lunar_month_days(Date date) noexcept;
 
 std::string lunar_month_name(Date date);  // 正月 ... 腊月, 闰二 ...; "" outside the table
 std::string lunar_day_name(Date date);  // 初一 ... 三十; "" outside the table
+// The same names by number: the month as in a LunarCode (negative for a
+// leap month), the day 1-30; "" for another number.
+std::string lunar_month_name(int month);
+std::string lunar_day_name(int day);
 std::string lunar_festival(Date date);  // 春节, 除夕 ...; "" when none
 
 int solar_term_index(int year, int month, int day) noexcept;  // 1-24, 0 when none

@@ -292,6 +292,43 @@ private slots:
             QVERIFY(new_years[y] == 1 && leap_starts[y] <= 1);
     }
 
+    // The length of each day's lunar month is the last day number the month
+    // reaches: counted back from each month's last day.  The month in
+    // progress on 31 December 2050 ends in 2051, past the table, and takes
+    // its length from the table alone.
+    void lunarMonthLengthWholeRange()
+    {
+        const auto& all = table_range();
+        int length = 0;
+        for (std::size_t i = all.size(); i-- > 0;) {
+            const int d = day_of_code(all[i].code);
+            if (i + 1 == all.size() || day_of_code(all[i + 1].code) == 1)
+                length = d;
+            if (i + 1 < all.size() && length != 18)
+                QCOMPARE(lunar_month_days(all[i].date), length);
+            QVERIFY(lunar_month_days(all[i].date) == 29 || lunar_month_days(all[i].date) == 30);
+        }
+        QCOMPARE(lunar_month_days(ymd(2050, 12, 31)), 30);  // 冬月 of 2050: bit 3 of the 2050 row's 2a d8
+        QCOMPARE(lunar_month_days(ymd(2051, 1, 1)), 0);
+        QCOMPARE(lunar_month_days(ymd(1900, 12, 31)), 0);
+        QCOMPARE(lunar_month_days(ymd(2023, 2, 30)), 0);
+        QCOMPARE(lunar_month_days(ymd(2034, 1, 1)), 29);  // the leap 冬月 from 2033
+    }
+
+    // The names by number, as a LunarCode holds them.
+    void lunarNamesByNumber()
+    {
+        QCOMPARE(q(lunar_month_name(1)), QStringLiteral("正月"));
+        QCOMPARE(q(lunar_month_name(12)), QStringLiteral("腊月"));
+        QCOMPARE(q(lunar_month_name(-11)), QStringLiteral("闰冬"));
+        QCOMPARE(q(lunar_day_name(1)), QStringLiteral("初一"));
+        QCOMPARE(q(lunar_day_name(30)), QStringLiteral("三十"));
+        for (const int bad : {0, -1, 31, 1000})
+            QVERIFY(lunar_day_name(bad).empty());
+        for (const int bad : {0, 13, -13, 1000})
+            QVERIFY(lunar_month_name(bad).empty());
+    }
+
     // One 春节 and one 除夕 per lunar year, 除夕 the day before 春节; every month
     // and day name is two characters.
     void lunarTextsWholeRange()

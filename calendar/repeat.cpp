@@ -1,0 +1,1127 @@
+// The rules by which a task repeats.  See repeat.h for the rules.
+//
+// Each rule answers four questions about its days, the end left aside: the
+// first on or after a day, the last on or before a day, whether a day is
+// one, and how many come before one of them.  The Gregorian rules answer
+// by arithmetic on days, weeks and months (a yearly rule is a monthly one
+// of twelve months a step); the working days and the lunar rules by a short
+// walk over days or lunar months.  The end is applied on top: an UNTIL
+// date or the end of the range bounds the days, and a COUNT compares the
+// number of days before a day with the count.
+#include "calendar/repeat.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace repeat {
+
+namespace {
+
+using DateCn::make_date;
+using std::chrono::days;
+using std::chrono::sys_days;
+
+constexpr sys_days first_day{make_date(1, 1, 1)};
+constexpr sys_days last_day{make_date(9999, 12, 31)};
+constexpr sys_days first_lunar_day{make_date(1901, 1, 1)};
+constexpr sys_days last_lunar_day{make_date(2050, 12, 31)};
+
+constexpr const char* weekday_codes[7] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+constexpr const char* weekday_digits[7] = {"一", "二", "三", "四", "五", "六", "日"};
+constexpr const char* nth_words[5] = {"", "第一个", "第二个", "第三个", "第四个"};
+
+bool in_range(Date date) { return date.ok() && sys_days{date} >= first_day && sys_days{date} <= last_day; }
+
+bool is_lunar(Frequency f) { return f == Frequency::lunar_monthly || f == Frequency::lunar_yearly; }
+
+// 0 for Monday ... 6 for Sunday.
+int weekday_index(sys_days day) { return static_cast<int>(std::chrono::weekday{day}.iso_encoding()) - 1; }
+
+long long floor_div(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+long long ceil_div(long long a, long long b) { return -floor_div(-a, b); }
+
+// The lowest set bit at or above `from`, the highest at or below `upto`;
+// -1 when there is none.
+int lowest_bit_from(std::uint32_t mask, int from)
+{
+    if (from >= 32)
+        return -1;
+    const std::uint32_t m = from <= 0 ? mask : mask >> from << from;
+    return m == 0 ? -1 : std::countr_zero(m);
+}
+int highest_bit_upto(std::uint32_t mask, int upto)
+{
+    if (upto < 0)
+        return -1;
+    const std::uint32_t m = upto >= 31 ? mask : mask & ((2u << upto) - 1);
+    return m == 0 ? -1 : 31 - std::countl_zero(m);
+}
+
+// ---- The months ----
+
+// Months counted from January of the year 0.
+long long month_number(sys_days day)
+{
+    const Date d{day};
+    return static_cast<long long>(DateCn::year_of(d)) * 12 + DateCn::month_of(d) - 1;
+}
+
+// The day a monthly rule picks `by` falls on in the month `number`, if it
+// has one.
+std::optional<sys_days> day_in_month(const Rule& rule, MonthlyBy by, sys_days start, long long number)
+{
+    using namespace std::chrono;
+    const year y{static_cast<int>(floor_div(number, 12))};
+    const month m{static_cast<unsigned>(number - floor_div(number, 12) * 12 + 1)};
+    switch (by) {
+    case MonthlyBy::day_of_month: {
+        const year_month_day d{y, m, year_month_day{start}.day()};
+        return d.ok() ? std::optional<sys_days>(d) : std::nullopt;
+    }
+    case MonthlyBy::nth_weekday: {
+        const weekday w{static_cast<unsigned>(rule.weekday % 7)};
+        if (rule.nth == -1)
+            return sys_days{year_month_weekday_last{y, m, weekday_last{w}}};
+        return sys_days{year_month_weekday{y, m, weekday_indexed{w, static_cast<unsigned>(rule.nth)}}};
+    }
+    case MonthlyBy::last_day: return sys_days{year_month_day_last{y, month_day_last{m}}};
+    }
+    return std::nullopt;
+}
+
+// ---- One series ----
+
+// Weekly: the chosen weekdays, bit 0 Monday; the start's without a choice.
+std::uint32_t weekly_mask(const Rule& rule, sys_days start)
+{
+    return rule.weekdays != 0 ? rule.weekdays : 1u << weekday_index(start);
+}
+
+// A rule with its start, as the functions below read it.
+struct Series {
+    const Rule& rule;
+    sys_days start;
+    const holidays::HolidayCalendar& holidays;
+
+    long long interval() const { return rule.interval; }
+    // A yearly rule is a monthly rule on the start's day, twelve months a step.
+    long long month_step() const { return rule.frequency == Frequency::yearly ? 12LL * rule.interval : rule.interval; }
+    MonthlyBy monthly_by() const
+    {
+        return rule.frequency == Frequency::yearly ? MonthlyBy::day_of_month : rule.monthly_by;
+    }
+    std::uint32_t week_mask() const { return weekly_mask(rule, start); }
+    sys_days first_monday() const { return start - days{weekday_index(start)}; }
+    // Lunar monthly: the chosen days as bits 1-30.
+    std::uint32_t lunar_mask() const
+    {
+        std::uint32_t mask = 0;
+        for (const int d : rule.lunar_days)
+            mask |= 1u << d;
+        return mask;
+    }
+};
+
+// A series gives days only for a valid rule, a start in range and, for a
+// lunar yearly rule, a start with a lunar date.
+bool usable(const Rule& rule, Date start)
+{
+    if (!is_valid(rule) || !in_range(start))
+        return false;
+    return rule.frequency != Frequency::lunar_yearly || DateCn::has_lunar_date(start);
+}
+
+// The last day the series may reach: its UNTIL date or the end of its range.
+sys_days end_bound(const Series& s)
+{
+    const sys_days range_end = is_lunar(s.rule.frequency) ? last_lunar_day : last_day;
+    return s.rule.end == End::until_date ? std::min(sys_days{s.rule.until}, range_end) : range_end;
+}
+
+bool is_workday(const holidays::HolidayCalendar& holidays, sys_days day)
+{
+    const holidays::Mark mark = holidays.mark(Date{day}).mark;
+    return weekday_index(day) < 5 ? mark != holidays::Mark::day_off : mark == holidays::Mark::working_day;
+}
+
+// The lunar days a month of `month_days` days holds of `mask`: a 30th
+// falls on the 29th of a short month.
+std::uint32_t lunar_hits(std::uint32_t mask, int month_days)
+{
+    constexpr std::uint32_t day30 = 1u << 30;
+    if (month_days == 30 || (mask & day30) == 0)
+        return mask;
+    return (mask & ~day30) | 1u << 29;
+}
+
+struct LunarPlace {
+    int day = 0;  // 0 outside the table
+    int month_days = 0;
+};
+LunarPlace lunar_place(sys_days day)
+{
+    const Date d{day};
+    return {std::abs(DateCn::lunar_code(d)) % 100, DateCn::lunar_month_days(d)};
+}
+
+// ---- The rules' days, the end left aside ----
+
+// Each takes a day on or after the start (first_after) or any day
+// (last_before), and gives a day of the rule on or after the start.
+
+std::optional<sys_days> daily_first_after(const Series& s, sys_days from)
+{
+    const long long k = ceil_div((from - s.start).count(), s.interval());
+    return s.start + days{k * s.interval()};
+}
+
+std::optional<sys_days> daily_last_before(const Series& s, sys_days to)
+{
+    if (to < s.start)
+        return std::nullopt;
+    return s.start + days{floor_div((to - s.start).count(), s.interval()) * s.interval()};
+}
+
+// Weeks are counted from the Monday of the start's week; every interval-th
+// is the series'.
+std::optional<sys_days> weekly_first_after(const Series& s, sys_days from)
+{
+    const sys_days monday = s.first_monday();
+    const long long offset = (from - monday).count();
+    long long week = offset / 7;
+    int day = static_cast<int>(offset % 7);
+    if (week % s.interval() != 0) {
+        week += s.interval() - week % s.interval();
+        day = 0;
+    }
+    int bit = lowest_bit_from(s.week_mask(), day);
+    if (bit < 0) {
+        week += s.interval();
+        bit = lowest_bit_from(s.week_mask(), 0);
+    }
+    return monday + days{7 * week + bit};
+}
+
+std::optional<sys_days> weekly_last_before(const Series& s, sys_days to)
+{
+    const sys_days monday = s.first_monday();
+    const long long offset = (to - monday).count();
+    if (offset < 0)
+        return std::nullopt;
+    long long week = offset / 7;
+    int day = static_cast<int>(offset % 7);
+    if (week % s.interval() != 0) {
+        week -= week % s.interval();
+        day = 6;
+    }
+    int bit = highest_bit_upto(s.week_mask(), day);
+    if (bit < 0) {
+        week -= s.interval();
+        bit = highest_bit_upto(s.week_mask(), 6);
+    }
+    const sys_days found = monday + days{7 * week + bit};
+    return week >= 0 && found >= s.start ? std::optional<sys_days>(found) : std::nullopt;
+}
+
+// The chosen days of the counted weeks from the first Monday up to, not
+// including, `offset` days after it.
+long long weekly_days_before(const Series& s, long long offset)
+{
+    const long long week = offset / 7;
+    const int day = static_cast<int>(offset % 7);
+    const std::uint32_t mask = s.week_mask();
+    long long n = ceil_div(week, s.interval()) * std::popcount(mask);
+    if (week % s.interval() == 0)
+        n += std::popcount(mask & ((1u << day) - 1));
+    return n;
+}
+
+std::optional<sys_days> monthly_first_after(const Series& s, sys_days from)
+{
+    const long long first = month_number(s.start);
+    const long long last = month_number(last_day);
+    for (long long k = ceil_div(month_number(from) - first, s.month_step()); first + k * s.month_step() <= last; ++k)
+        if (const auto day = day_in_month(s.rule, s.monthly_by(), s.start, first + k * s.month_step());
+            day && *day >= from)
+            return day;
+    return std::nullopt;
+}
+
+std::optional<sys_days> monthly_last_before(const Series& s, sys_days to)
+{
+    if (to < s.start)
+        return std::nullopt;
+    const long long first = month_number(s.start);
+    for (long long k = floor_div(month_number(to) - first, s.month_step()); k >= 0; --k)
+        if (const auto day = day_in_month(s.rule, s.monthly_by(), s.start, first + k * s.month_step());
+            day && *day <= to)
+            return *day >= s.start ? day : std::nullopt;
+    return std::nullopt;
+}
+
+// How many of the rule's days come before `day`, one of them, where every
+// counted month holds a day of the rule (all but the 29th-31st, and 29
+// February of a yearly rule): the counted months before its own, less the
+// first when its day lies before the start.
+std::optional<long long> monthly_days_before(const Series& s, sys_days day)
+{
+    const Date start{s.start};
+    const bool may_miss = s.monthly_by() == MonthlyBy::day_of_month && DateCn::day_of(start) > 28 &&
+                          (s.rule.frequency == Frequency::monthly || DateCn::month_of(start) == 2);
+    if (may_miss)
+        return std::nullopt;
+    const long long first = month_number(s.start);
+    const long long periods = (month_number(day) - first) / s.month_step();
+    return periods - (day_in_month(s.rule, s.monthly_by(), s.start, first) < s.start ? 1 : 0);
+}
+
+bool monthly_falls_on(const Series& s, sys_days day)
+{
+    const long long k = month_number(day) - month_number(s.start);
+    return k % s.month_step() == 0 && day_in_month(s.rule, s.monthly_by(), s.start, month_number(day)) == day;
+}
+
+std::optional<sys_days> workdays_first_after(const Series& s, sys_days from)
+{
+    for (sys_days day = from; day <= last_day; day += days{1})
+        if (is_workday(s.holidays, day))
+            return day;
+    return std::nullopt;
+}
+
+std::optional<sys_days> workdays_last_before(const Series& s, sys_days to)
+{
+    for (sys_days day = std::min(to, last_day); day >= s.start; day -= days{1})
+        if (is_workday(s.holidays, day))
+            return day;
+    return std::nullopt;
+}
+
+// Month by month: the chosen days of the month of `day` from its lunar day
+// on, else the first of the next month.
+std::optional<sys_days> lunar_monthly_first_after(const Series& s, sys_days from)
+{
+    const std::uint32_t mask = s.lunar_mask();
+    for (sys_days day = std::max(from, first_lunar_day); day <= last_lunar_day;) {
+        const LunarPlace place = lunar_place(day);
+        if (const int bit = lowest_bit_from(lunar_hits(mask, place.month_days), place.day); bit > 0) {
+            const sys_days found = day + days{bit - place.day};
+            return found <= last_lunar_day ? std::optional<sys_days>(found) : std::nullopt;
+        }
+        day += days{place.month_days - place.day + 1};
+    }
+    return std::nullopt;
+}
+
+std::optional<sys_days> lunar_monthly_last_before(const Series& s, sys_days to)
+{
+    const std::uint32_t mask = s.lunar_mask();
+    const sys_days lowest = std::max(s.start, first_lunar_day);
+    for (sys_days day = std::min(to, last_lunar_day); day >= lowest;) {
+        const LunarPlace place = lunar_place(day);
+        if (place.day == 0)
+            return std::nullopt;
+        if (const int bit = highest_bit_upto(lunar_hits(mask, place.month_days), place.day); bit > 0) {
+            const sys_days found = day - days{place.day - bit};
+            return found >= lowest ? std::optional<sys_days>(found) : std::nullopt;
+        }
+        day -= days{place.day};  // the last day of the month before
+    }
+    return std::nullopt;
+}
+
+// Month by month from the start: the chosen days of each month before `day`.
+long long lunar_monthly_days_before(const Series& s, sys_days day, long long cap)
+{
+    const std::uint32_t mask = s.lunar_mask();
+    sys_days month_day = std::max(s.start, first_lunar_day);
+    LunarPlace place = lunar_place(month_day);
+    long long n = 0;
+    while (month_day < day && n < cap && place.month_days != 0) {
+        const sys_days month_end = month_day + days{place.month_days - place.day};
+        const int last =
+            month_end < day ? place.month_days : place.day + static_cast<int>((day - month_day).count()) - 1;
+        const std::uint32_t days_before = ((2u << last) - 1) & ~((1u << place.day) - 1);
+        n += std::popcount(lunar_hits(mask, place.month_days) & days_before);
+        month_day = month_end + days{1};
+        place = {1, DateCn::lunar_month_days(Date{month_day})};
+    }
+    return n;
+}
+
+bool lunar_monthly_falls_on(const Series& s, sys_days day)
+{
+    const LunarPlace place = lunar_place(day);
+    return place.day > 0 && (lunar_hits(s.lunar_mask(), place.month_days) >> place.day & 1u) != 0;
+}
+
+// The lunar yearly rule is annual.h's, for an anniversary kept on the start.
+std::optional<sys_days> lunar_yearly_first_after(const Series& s, sys_days from)
+{
+    const auto next = DateCn::next_occurrence(DateCn::Recurrence::YearlyLunar, Date{s.start}, Date{from});
+    return next ? std::optional<sys_days>(next->date) : std::nullopt;
+}
+
+std::optional<sys_days> lunar_yearly_in(const Series& s, int lunar_year)
+{
+    const auto found = DateCn::occurrence_in(DateCn::Recurrence::YearlyLunar, Date{s.start}, lunar_year);
+    return found ? std::optional<sys_days>(found->date) : std::nullopt;
+}
+
+std::optional<sys_days> lunar_yearly_last_before(const Series& s, sys_days to)
+{
+    const sys_days last = std::min(to, last_lunar_day);
+    if (last < first_lunar_day)
+        return std::nullopt;
+    const int year = DateCn::lunar_year_of(Date{last});
+    if (const auto found = lunar_yearly_in(s, year); found && *found <= last)
+        return found;
+    return lunar_yearly_in(s, year - 1);
+}
+
+int lunar_year_of(sys_days day) { return DateCn::lunar_year_of(Date{day}); }
+
+int day_number(sys_days day) { return static_cast<int>(day.time_since_epoch().count()); }
+
+// The rule's first day on or after `from` (itself on or after the start),
+// within the range of the rule.
+std::optional<sys_days> first_after(const Series& s, sys_days from)
+{
+    std::optional<sys_days> found;
+    switch (s.rule.frequency) {
+    case Frequency::none: found = from == s.start ? std::optional<sys_days>(from) : std::nullopt; break;
+    case Frequency::daily: found = daily_first_after(s, from); break;
+    case Frequency::workdays: found = workdays_first_after(s, from); break;
+    case Frequency::weekly: found = weekly_first_after(s, from); break;
+    case Frequency::monthly:
+    case Frequency::yearly: found = monthly_first_after(s, from); break;
+    case Frequency::lunar_monthly: found = lunar_monthly_first_after(s, from); break;
+    case Frequency::lunar_yearly: found = lunar_yearly_first_after(s, from); break;
+    }
+    return found && *found <= last_day ? found : std::nullopt;
+}
+
+// The rule's last day on or before `to`, on or after the start.
+std::optional<sys_days> last_before(const Series& s, sys_days to)
+{
+    switch (s.rule.frequency) {
+    case Frequency::none: return s.start <= to ? std::optional<sys_days>(s.start) : std::nullopt;
+    case Frequency::daily: return daily_last_before(s, to);
+    case Frequency::workdays: return workdays_last_before(s, to);
+    case Frequency::weekly: return weekly_last_before(s, to);
+    case Frequency::monthly:
+    case Frequency::yearly: return monthly_last_before(s, to);
+    case Frequency::lunar_monthly: return lunar_monthly_last_before(s, to);
+    case Frequency::lunar_yearly: return lunar_yearly_last_before(s, to);
+    }
+    return std::nullopt;
+}
+
+// Whether the rule falls on `day`, on or after the start and in its range.
+bool rule_falls_on(const Series& s, sys_days day)
+{
+    switch (s.rule.frequency) {
+    case Frequency::none: return day == s.start;
+    case Frequency::daily: return (day - s.start).count() % s.interval() == 0;
+    case Frequency::workdays: return is_workday(s.holidays, day);
+    case Frequency::weekly: {
+        const long long offset = (day - s.first_monday()).count();
+        return (offset / 7) % s.interval() == 0 && (s.week_mask() >> (offset % 7) & 1u) != 0;
+    }
+    case Frequency::monthly:
+    case Frequency::yearly: return monthly_falls_on(s, day);
+    case Frequency::lunar_monthly: return lunar_monthly_falls_on(s, day);
+    case Frequency::lunar_yearly: return DateCn::falls_on(DateCn::Recurrence::YearlyLunar, Date{s.start}, Date{day});
+    }
+    return false;
+}
+
+// How many of the rule's days come before `day`, one of them: at most `cap`.
+long long days_before(const Series& s, sys_days day, long long cap)
+{
+    long long n = 0;
+    switch (s.rule.frequency) {
+    case Frequency::none: return 0;
+    case Frequency::daily: n = (day - s.start).count() / s.interval(); break;
+    case Frequency::weekly:
+        n = weekly_days_before(s, (day - s.first_monday()).count()) -
+            weekly_days_before(s, (s.start - s.first_monday()).count());
+        break;
+    case Frequency::lunar_yearly: n = lunar_year_of(day) - lunar_year_of(s.start); break;
+    case Frequency::lunar_monthly: n = lunar_monthly_days_before(s, day, cap); break;
+    case Frequency::workdays:
+        // A walk from the start, no longer than the count it is asked about.
+        for (sys_days d = s.start; d < day && n < cap; d += days{1})
+            n += is_workday(s.holidays, d);
+        break;
+    case Frequency::monthly:
+    case Frequency::yearly:
+        if (const auto counted = monthly_days_before(s, day)) {
+            n = *counted;
+            break;
+        }
+        for (auto d = first_after(s, s.start); d && *d < day && n < cap; d = first_after(s, *d + days{1}))
+            ++n;
+        break;
+    }
+    return std::min(n, cap);
+}
+
+// The series' day after `n` others (the (n+1)th), or its last when it has
+// fewer; the end left aside.
+std::optional<sys_days> day_after(const Series& s, long long n)
+{
+    const sys_days range_end = is_lunar(s.rule.frequency) ? last_lunar_day : last_day;
+    switch (s.rule.frequency) {
+    case Frequency::daily:
+        if ((range_end - s.start).count() / s.interval() >= n)
+            return s.start + days{n * s.interval()};
+        return last_before(s, range_end);
+    case Frequency::lunar_yearly:
+        if (const auto found = lunar_yearly_in(s, lunar_year_of(s.start) + static_cast<int>(std::min(n, 200LL))))
+            return found;
+        return last_before(s, range_end);
+    default: {
+        auto day = first_after(s, s.start);
+        for (long long i = 0; day && i < n; ++i) {
+            const auto next = first_after(s, *day + days{1});
+            if (!next)
+                break;
+            day = next;
+        }
+        return day;
+    }
+    }
+}
+
+// Whether `day`, one of the rule's days, is within the series' count.
+bool within_count(const Series& s, sys_days day)
+{
+    return s.rule.end != End::after_count || days_before(s, day, s.rule.count) < s.rule.count;
+}
+
+// ---- Texts ----
+
+std::string upper_ascii(std::string_view text)
+{
+    std::string s(text);
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t at = text.find(separator);
+        parts.push_back(text.substr(0, at));
+        if (at == std::string_view::npos)
+            return parts;
+        text.remove_prefix(at + 1);
+    }
+}
+
+// A decimal number of one to six digits, with a sign where `signed_ok`.
+std::optional<int> number(std::string_view text, bool signed_ok = false)
+{
+    int sign = 1;
+    if (signed_ok && !text.empty() && (text[0] == '+' || text[0] == '-')) {
+        sign = text[0] == '-' ? -1 : 1;
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 6)
+        return std::nullopt;
+    int n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return sign * n;
+}
+
+std::optional<int> number_in(std::string_view text, int low, int high, bool signed_ok = false)
+{
+    const auto n = number(text, signed_ok);
+    return n && *n >= low && *n <= high ? n : std::nullopt;
+}
+
+// yyyymmdd, the years 1-9999.
+std::optional<Date> date_of(std::string_view text)
+{
+    if (text.size() != 8)
+        return std::nullopt;
+    const auto y = number(text.substr(0, 4)), m = number(text.substr(4, 2)), d = number(text.substr(6));
+    if (!y || !m || !d)
+        return std::nullopt;
+    const Date date = make_date(*y, *m, *d);
+    return in_range(date) ? std::optional<Date>(date) : std::nullopt;
+}
+
+std::string date_text(Date date, bool dashes)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, dashes ? "%04d-%02d-%02d" : "%04d%02d%02d", DateCn::year_of(date),
+                  DateCn::month_of(date), DateCn::day_of(date));
+    return text;
+}
+
+// 1 Monday ... 7 Sunday for MO ... SU; 0 for anything else.
+int weekday_of_code(std::string_view code)
+{
+    for (int i = 0; i < 7; ++i)
+        if (code == weekday_codes[i])
+            return i + 1;
+    return 0;
+}
+
+// The parts of a text as NAME=VALUE, each name once.
+class Parts {
+public:
+    bool add(std::string_view part)
+    {
+        const std::size_t eq = part.find('=');
+        if (eq == std::string_view::npos || eq == 0)
+            return false;
+        const std::string_view name = part.substr(0, eq);
+        for (const auto& [n, v] : parts_)
+            if (n == name)
+                return false;
+        parts_.emplace_back(name, part.substr(eq + 1));
+        return true;
+    }
+    // The value of `name`, which is then taken.
+    std::optional<std::string_view> take(std::string_view name)
+    {
+        for (auto it = parts_.begin(); it != parts_.end(); ++it)
+            if (it->first == name) {
+                const std::string_view value = it->second;
+                parts_.erase(it);
+                return value;
+            }
+        return std::nullopt;
+    }
+    bool all_taken() const { return parts_.empty(); }
+
+private:
+    std::vector<std::pair<std::string_view, std::string_view>> parts_;
+};
+
+// COUNT or UNTIL, at most one.
+bool read_end(Parts& parts, Rule& rule)
+{
+    const auto count = parts.take("COUNT");
+    const auto until = parts.take("UNTIL");
+    if (count && until)
+        return false;
+    if (count) {
+        const auto n = number_in(*count, 1, max_count);
+        if (!n)
+            return false;
+        rule.end = End::after_count;
+        rule.count = *n;
+    }
+    if (until) {
+        const auto date = date_of(*until);
+        if (!date)
+            return false;
+        rule.end = End::until_date;
+        rule.until = *date;
+    }
+    return true;
+}
+
+// BYDAY of a weekly rule: MO,WE,FR, each once.
+std::optional<std::uint8_t> weekday_set(std::string_view text)
+{
+    std::uint8_t set = 0;
+    for (const std::string_view code : split(text, ',')) {
+        const int weekday = weekday_of_code(code);
+        if (weekday == 0 || (set >> (weekday - 1) & 1u) != 0)
+            return std::nullopt;
+        set = static_cast<std::uint8_t>(set | 1u << (weekday - 1));
+    }
+    return set;
+}
+
+// The nth weekday from BYDAY=2MO, or BYDAY=MO with BYSETPOS=2.
+bool read_nth_weekday(std::string_view byday, std::optional<std::string_view> setpos, Rule& rule)
+{
+    if (byday.size() < 2)
+        return false;
+    const int weekday = weekday_of_code(byday.substr(byday.size() - 2));
+    const std::string_view ordinal = byday.substr(0, byday.size() - 2);
+    if (weekday == 0 || ordinal.empty() == !setpos)
+        return false;
+    const auto nth = number_in(setpos ? *setpos : ordinal, -1, 4, true);
+    if (!nth || *nth == 0)
+        return false;
+    rule.monthly_by = MonthlyBy::nth_weekday;
+    rule.nth = *nth;
+    rule.weekday = weekday;
+    return true;
+}
+
+bool read_monthly(Parts& parts, Rule& rule)
+{
+    const auto byday = parts.take("BYDAY");
+    const auto bymonthday = parts.take("BYMONTHDAY");
+    const auto bysetpos = parts.take("BYSETPOS");
+    if (bymonthday) {
+        rule.monthly_by = MonthlyBy::last_day;
+        return !byday && !bysetpos && *bymonthday == "-1";
+    }
+    if (byday)
+        return read_nth_weekday(*byday, bysetpos, rule);
+    return !bysetpos;
+}
+
+std::optional<Rule> parse_rrule(const std::vector<std::string_view>& items)
+{
+    Parts parts;
+    for (const std::string_view item : items)
+        if (!parts.add(item))
+            return std::nullopt;
+    Rule rule;
+    const auto freq = parts.take("FREQ");
+    if (!freq)
+        return std::nullopt;
+    constexpr std::array<std::pair<std::string_view, Frequency>, 4> frequencies{{
+        {"DAILY", Frequency::daily},
+        {"WEEKLY", Frequency::weekly},
+        {"MONTHLY", Frequency::monthly},
+        {"YEARLY", Frequency::yearly},
+    }};
+    for (const auto& [name, frequency] : frequencies)
+        if (*freq == name)
+            rule.frequency = frequency;
+    if (rule.frequency == Frequency::none)
+        return std::nullopt;
+    if (const auto interval = parts.take("INTERVAL")) {
+        const auto n = number_in(*interval, 1, max_interval);
+        if (!n)
+            return std::nullopt;
+        rule.interval = *n;
+    }
+    if (!read_end(parts, rule))
+        return std::nullopt;
+    if (rule.frequency == Frequency::weekly) {
+        if (const auto byday = parts.take("BYDAY")) {
+            const auto set = weekday_set(*byday);
+            if (!set)
+                return std::nullopt;
+            rule.weekdays = *set;
+        }
+    }
+    if (rule.frequency == Frequency::monthly && !read_monthly(parts, rule))
+        return std::nullopt;
+    // The week's start moves the weeks a weekly rule counts, from the second on.
+    if (const auto wkst = parts.take("WKST")) {
+        const bool matters = rule.frequency == Frequency::weekly && rule.interval > 1;
+        if (weekday_of_code(*wkst) == 0 || (matters && *wkst != "MO"))
+            return std::nullopt;
+    }
+    if (!parts.all_taken())
+        return std::nullopt;
+    return rule;
+}
+
+// LUNAR-MONTHLY's DAYS=1,15: the lunar days, each once, ascending.
+std::optional<std::vector<int>> lunar_days_of(std::string_view text)
+{
+    std::vector<int> days;
+    for (const std::string_view item : split(text, ',')) {
+        const auto day = number_in(item, 1, 30);
+        if (!day || std::find(days.begin(), days.end(), *day) != days.end())
+            return std::nullopt;
+        days.push_back(*day);
+    }
+    std::sort(days.begin(), days.end());
+    return days;
+}
+
+std::optional<Rule> parse_velkin_rule(const std::vector<std::string_view>& items)
+{
+    Rule rule;
+    const std::string_view name = items.front();
+    if (name == "WORKDAY")
+        rule.frequency = Frequency::workdays;
+    else if (name == "LUNAR-MONTHLY")
+        rule.frequency = Frequency::lunar_monthly;
+    else if (name == "LUNAR-YEARLY")
+        rule.frequency = Frequency::lunar_yearly;
+    else
+        return std::nullopt;
+    Parts parts;
+    for (std::size_t i = 1; i < items.size(); ++i)
+        if (!parts.add(items[i]))
+            return std::nullopt;
+    if (rule.frequency == Frequency::lunar_monthly) {
+        const auto days = parts.take("DAYS");
+        if (!days)
+            return std::nullopt;
+        auto lunar_days = lunar_days_of(*days);
+        if (!lunar_days)
+            return std::nullopt;
+        rule.lunar_days = std::move(*lunar_days);
+    }
+    if (!read_end(parts, rule) || !parts.all_taken())
+        return std::nullopt;
+    return rule;
+}
+
+// The monthly fields: nth and weekday for the nth weekday only.
+bool monthly_fields_ok(const Rule& rule)
+{
+    switch (rule.monthly_by) {
+    case MonthlyBy::day_of_month:
+    case MonthlyBy::last_day: return rule.nth == 0 && rule.weekday == 0;
+    case MonthlyBy::nth_weekday:
+        return (rule.nth == -1 || (rule.nth >= 1 && rule.nth <= 4)) && rule.weekday >= 1 && rule.weekday <= 7;
+    }
+    return false;
+}
+
+// 1-30, ascending, each once, at least one.
+bool lunar_days_ok(const std::vector<int>& days)
+{
+    return !days.empty() && days.front() >= 1 && days.back() <= 30 &&
+           std::adjacent_find(days.begin(), days.end(), std::greater_equal<int>()) == days.end();
+}
+
+std::string join(const std::vector<std::string>& items, std::string_view separator)
+{
+    std::string text;
+    for (const std::string& item : items) {
+        if (!text.empty())
+            text += separator;
+        text += item;
+    }
+    return text;
+}
+
+// "每" with the interval: "每月" or "每 2 个月的".
+std::string every(const Rule& rule, const char* one, const char* unit)
+{
+    return rule.interval == 1 ? std::string(one) : "每 " + std::to_string(rule.interval) + " " + unit + "的";
+}
+
+std::string describe_weekly(const Rule& rule, Date start)
+{
+    const std::uint32_t mask = weekly_mask(rule, sys_days{start});
+    std::vector<std::string> names;
+    for (int i = 0; i < 7; ++i)
+        if ((mask >> i & 1u) != 0)
+            names.emplace_back(weekday_digits[i]);
+    return (rule.interval == 1 ? std::string("每周") : every(rule, "", "周") + "周") + join(names, "、");
+}
+
+std::string describe_monthly(const Rule& rule, Date start)
+{
+    const std::string prefix = every(rule, "每月", "个月");
+    switch (rule.monthly_by) {
+    case MonthlyBy::day_of_month: return prefix + " " + std::to_string(DateCn::day_of(start)) + " 日";
+    case MonthlyBy::nth_weekday:
+        return prefix + (rule.nth == -1 ? "最后一个" : nth_words[rule.nth]) + "星期" + weekday_digits[rule.weekday - 1];
+    case MonthlyBy::last_day: return prefix + "最后一天";
+    }
+    return {};
+}
+
+std::string describe_rule(const Rule& rule, Date start)
+{
+    switch (rule.frequency) {
+    case Frequency::none: return "不重复";
+    case Frequency::daily: return rule.interval == 1 ? "每天" : "每 " + std::to_string(rule.interval) + " 天";
+    case Frequency::workdays: return "每个工作日（含调休）";
+    case Frequency::weekly: return describe_weekly(rule, start);
+    case Frequency::monthly: return describe_monthly(rule, start);
+    case Frequency::yearly:
+        return every(rule, "每年", "年") + " " + std::to_string(DateCn::month_of(start)) + " 月 " +
+               std::to_string(DateCn::day_of(start)) + " 日";
+    case Frequency::lunar_monthly: {
+        std::vector<std::string> names;
+        for (const int day : rule.lunar_days)
+            names.push_back(DateCn::lunar_day_name(day));
+        return "农历每月" + join(names, "、");
+    }
+    case Frequency::lunar_yearly: {
+        // A leap month's day comes back in the ordinary month.
+        const int key = DateCn::lunar_key(start);
+        return "农历每年" +
+               (key == 0 ? std::string() : DateCn::lunar_month_name(key / 100) + DateCn::lunar_day_name(key % 100));
+    }
+    }
+    return {};
+}
+
+// The days of a daily or weekly rule from `from` to `to`, stepped through
+// directly.
+void add_daily_days(const Series& s, sys_days from, sys_days to, std::vector<Date>& found)
+{
+    const sys_days first = *daily_first_after(s, from);
+    if (first <= to)
+        found.reserve(static_cast<std::size_t>((to - first).count() / s.interval() + 1));
+    for (sys_days day = first; day <= to; day += days{s.interval()})
+        found.emplace_back(day);
+}
+
+void add_weekly_days(const Series& s, sys_days from, sys_days to, std::vector<Date>& found)
+{
+    const sys_days first = *weekly_first_after(s, from);
+    const std::uint32_t mask = s.week_mask();
+    if (first <= to)
+        found.reserve(static_cast<std::size_t>(((to - first).count() / (7 * s.interval()) + 1) * std::popcount(mask)));
+    for (sys_days monday = first - days{weekday_index(first)}; monday <= to; monday += days{7 * s.interval()})
+        for (int i = 0; i < 7; ++i)
+            if (const sys_days day = monday + days{i}; (mask >> i & 1u) != 0 && day >= from && day <= to)
+                found.emplace_back(day);
+}
+
+}  // namespace
+
+bool is_valid(const Rule& rule)
+{
+    switch (rule.end) {
+    case End::never:
+        if (rule.count != 0 || rule.until != Date{})
+            return false;
+        break;
+    case End::after_count:
+        if (rule.count < 1 || rule.count > max_count || rule.until != Date{})
+            return false;
+        break;
+    case End::until_date:
+        if (rule.count != 0 || !in_range(rule.until))
+            return false;
+        break;
+    default: return false;
+    }
+    const bool no_weekdays = rule.weekdays == 0;
+    const bool no_monthly = rule.monthly_by == MonthlyBy::day_of_month && rule.nth == 0 && rule.weekday == 0;
+    const bool no_lunar_days = rule.lunar_days.empty();
+    const bool interval_ok = rule.interval >= 1 && rule.interval <= max_interval;
+    switch (rule.frequency) {
+    case Frequency::none: return rule == Rule{};
+    case Frequency::daily:
+    case Frequency::yearly: return interval_ok && no_weekdays && no_monthly && no_lunar_days;
+    case Frequency::weekly: return interval_ok && rule.weekdays < 1u << 7 && no_monthly && no_lunar_days;
+    case Frequency::monthly: return interval_ok && no_weekdays && monthly_fields_ok(rule) && no_lunar_days;
+    case Frequency::workdays:
+    case Frequency::lunar_yearly: return rule.interval == 1 && no_weekdays && no_monthly && no_lunar_days;
+    case Frequency::lunar_monthly:
+        return rule.interval == 1 && no_weekdays && no_monthly && lunar_days_ok(rule.lunar_days);
+    }
+    return false;
+}
+
+bool is_gregorian(const Rule& rule)
+{
+    switch (rule.frequency) {
+    case Frequency::daily:
+    case Frequency::weekly:
+    case Frequency::monthly:
+    case Frequency::yearly: return true;
+    default: return false;
+    }
+}
+
+std::string rule_text(const Rule& rule)
+{
+    if (!is_valid(rule) || !rule.repeats())
+        return {};
+    std::string text;
+    switch (rule.frequency) {
+    case Frequency::daily: text = "FREQ=DAILY"; break;
+    case Frequency::weekly: text = "FREQ=WEEKLY"; break;
+    case Frequency::monthly: text = "FREQ=MONTHLY"; break;
+    case Frequency::yearly: text = "FREQ=YEARLY"; break;
+    case Frequency::workdays: text = "WORKDAY"; break;
+    case Frequency::lunar_monthly: {
+        std::vector<std::string> days;
+        for (const int day : rule.lunar_days)
+            days.push_back(std::to_string(day));
+        text = "LUNAR-MONTHLY;DAYS=" + join(days, ",");
+        break;
+    }
+    case Frequency::lunar_yearly: text = "LUNAR-YEARLY"; break;
+    case Frequency::none: break;
+    }
+    if (rule.interval > 1)
+        text += ";INTERVAL=" + std::to_string(rule.interval);
+    if (rule.weekdays != 0) {
+        std::vector<std::string> codes;
+        for (int i = 0; i < 7; ++i)
+            if ((rule.weekdays >> i & 1u) != 0)
+                codes.emplace_back(weekday_codes[i]);
+        text += ";BYDAY=" + join(codes, ",");
+    }
+    if (rule.frequency == Frequency::monthly && rule.monthly_by == MonthlyBy::nth_weekday)
+        text += std::string(";BYDAY=") + weekday_codes[rule.weekday - 1] + ";BYSETPOS=" + std::to_string(rule.nth);
+    if (rule.frequency == Frequency::monthly && rule.monthly_by == MonthlyBy::last_day)
+        text += ";BYMONTHDAY=-1";
+    if (rule.end == End::after_count)
+        text += ";COUNT=" + std::to_string(rule.count);
+    if (rule.end == End::until_date)
+        text += ";UNTIL=" + date_text(rule.until, false);
+    return text;
+}
+
+std::optional<Rule> parse_rule(std::string_view text)
+{
+    if (text.empty())
+        return Rule{};
+    if (text.size() > 256)
+        return std::nullopt;
+    const std::string upper = upper_ascii(text);
+    const std::vector<std::string_view> items = split(upper, ';');
+    const std::optional<Rule> rule =
+        items.front().find('=') == std::string_view::npos ? parse_velkin_rule(items) : parse_rrule(items);
+    return rule && is_valid(*rule) ? rule : std::nullopt;
+}
+
+Span::Span(Date first, Date last, const holidays::HolidayCalendar& holidays) : holidays_(&holidays)
+{
+    if (!first.ok() || !last.ok())
+        return;
+    const sys_days from = std::max(sys_days{first}, first_day);
+    const sys_days to = std::min(sys_days{last}, last_day);
+    first_ = day_number(from);
+    if (to < from)
+        return;
+    size_ = static_cast<int>((to - from).count()) + 1;
+    workdays_.resize(static_cast<std::size_t>(size_));
+    for (int i = 0; i < size_; ++i)
+        workdays_[static_cast<std::size_t>(i)] = is_workday(holidays, from + days{i});
+
+    const sys_days lunar_from = std::max(from, first_lunar_day);
+    const sys_days lunar_to = std::min(to, last_lunar_day);
+    lunar_first_ = day_number(lunar_from);
+    lunar_.reserve(lunar_to < lunar_from ? 0 : static_cast<std::size_t>((lunar_to - lunar_from).count()) + 1);
+    for (sys_days day = lunar_from; day <= lunar_to; day += days{1}) {
+        const Date d{day};
+        const LunarPlace place = lunar_place(day);
+        lunar_.push_back({static_cast<std::uint8_t>(place.day), static_cast<std::uint8_t>(place.month_days),
+                          static_cast<std::int16_t>(DateCn::lunar_year_of(d)), DateCn::lunar_keys_of_day(d)});
+    }
+}
+
+Date Span::first() const { return Date{sys_days{days{first_}}}; }
+
+Date Span::last() const { return Date{sys_days{days{first_ + size_ - 1}}}; }
+
+std::vector<Date> occurrences(const Rule& rule, Date start, const Span& span)
+{
+    std::vector<Date> found;
+    if (!usable(rule, start) || span.size_ == 0)
+        return found;
+    const Series s{rule, sys_days{start}, *span.holidays_};
+    const sys_days span_first{days{span.first_}};
+    const sys_days from = std::max(span_first, s.start);
+    const sys_days to = std::min(sys_days{span.last()}, end_bound(s));
+    if (to < from)
+        return found;
+
+    // The working days and the lunar rules read what the span worked out
+    // for each day; the others step from one day of the rule to the next.
+    const auto lunar_day = [&](sys_days day) -> const Span::LunarDay& {
+        return span.lunar_[static_cast<std::size_t>(day_number(day) - span.lunar_first_)];
+    };
+    const sys_days lunar_from = std::max(from, sys_days{days{span.lunar_first_}});
+    const sys_days lunar_to =
+        std::min(to, sys_days{days{span.lunar_first_ + static_cast<int>(span.lunar_.size()) - 1}});
+    switch (rule.frequency) {
+    case Frequency::workdays:
+        found.reserve(static_cast<std::size_t>((to - from).count() + 1));
+        for (sys_days day = from; day <= to; day += days{1})
+            if (span.workdays_[static_cast<std::size_t>((day - span_first).count())])
+                found.emplace_back(day);
+        break;
+    case Frequency::lunar_monthly: {
+        const std::uint32_t mask = s.lunar_mask();
+        for (sys_days day = lunar_from; day <= lunar_to; day += days{1})
+            if (const Span::LunarDay& l = lunar_day(day); (lunar_hits(mask, l.month_days) >> l.day & 1u) != 0)
+                found.emplace_back(day);
+        break;
+    }
+    case Frequency::lunar_yearly: {
+        // annual.h's falls_on, with the keys of each day worked out once.
+        const int key = DateCn::lunar_key(start);
+        const int first_year = DateCn::lunar_year_of(start);
+        for (sys_days day = lunar_from; day <= lunar_to; day += days{1})
+            if (const Span::LunarDay& l = lunar_day(day);
+                day == s.start || (l.keys.contains(key) && l.year > first_year))
+                found.emplace_back(day);
+        break;
+    }
+    case Frequency::daily: add_daily_days(s, from, to, found); break;
+    case Frequency::weekly: add_weekly_days(s, from, to, found); break;
+    default:
+        for (auto day = first_after(s, from); day && *day <= to; day = first_after(s, *day + days{1}))
+            found.emplace_back(*day);
+    }
+
+    if (rule.end == End::after_count && !found.empty()) {
+        const long long before = days_before(s, sys_days{found.front()}, rule.count);
+        found.resize(
+            static_cast<std::size_t>(std::min<long long>(rule.count - before, static_cast<long long>(found.size()))));
+    }
+    return found;
+}
+
+bool falls_on(const Rule& rule, Date start, Date day, const holidays::HolidayCalendar& holidays)
+{
+    if (!usable(rule, start) || !day.ok())
+        return false;
+    const Series s{rule, sys_days{start}, holidays};
+    const sys_days d{day};
+    return d >= s.start && d <= end_bound(s) && rule_falls_on(s, d) && within_count(s, d);
+}
+
+std::optional<Date> next_occurrence(const Rule& rule, Date start, Date from, const holidays::HolidayCalendar& holidays)
+{
+    if (!usable(rule, start) || !from.ok())
+        return std::nullopt;
+    const Series s{rule, sys_days{start}, holidays};
+    const sys_days bound = end_bound(s);
+    if (sys_days{from} > bound)
+        return std::nullopt;
+    const auto day = first_after(s, std::max(sys_days{from}, s.start));
+    if (!day || *day > bound || !within_count(s, *day))
+        return std::nullopt;
+    return Date{*day};
+}
+
+std::optional<Date> last_occurrence(const Rule& rule, Date start, const holidays::HolidayCalendar& holidays)
+{
+    if (!usable(rule, start))
+        return std::nullopt;
+    const Series s{rule, sys_days{start}, holidays};
+    std::optional<sys_days> day;
+    if (rule.end == End::after_count)
+        day = day_after(s, rule.count - 1);
+    else if (rule.end == End::until_date || is_lunar(rule.frequency) || !rule.repeats())
+        day = last_before(s, end_bound(s));
+    return day ? std::optional<Date>(Date{*day}) : std::nullopt;
+}
+
+std::string describe(const Rule& rule, Date start)
+{
+    if (!is_valid(rule) || !start.ok())
+        return {};
+    std::string text = describe_rule(rule, start);
+    if (rule.end == End::after_count)
+        text += "，共 " + std::to_string(rule.count) + " 次";
+    if (rule.end == End::until_date)
+        text += "，到 " + date_text(rule.until, true);
+    return text;
+}
+
+}  // namespace repeat
