@@ -148,4 +148,23 @@ std::optional<WallMinute> next_wake(WallMinute now, const std::vector<Stamp>& pe
     return next;
 }
 
+std::optional<WallMinute> next_series_alarm(const repeat::Rule& rule, Date start, std::optional<int> minute_of_day,
+                                            int lead, WallMinute after, const std::set<Date>& taken,
+                                            const holidays::HolidayCalendar& holidays)
+{
+    if (!minute_of_day || lead == no_alarm)
+        return std::nullopt;
+    // The first day whose alarm may come after `after`; a bound on the
+    // search for a series whose days are all taken.
+    constexpr int most_days_passed = 4000;
+    std::optional<Date> day = repeat::next_occurrence(rule, start, day_of(after), holidays);
+    for (int passed = 0; day && passed < most_days_passed; ++passed) {
+        const WallMinute moment = wall_minute(*day, *minute_of_day) - lead;
+        if (moment > after && taken.count(*day) == 0)
+            return moment;
+        day = repeat::next_occurrence(rule, start, Date{std::chrono::sys_days{*day} + std::chrono::days{1}}, holidays);
+    }
+    return std::nullopt;
+}
+
 }  // namespace alarmplan

@@ -16,10 +16,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "calendar/DateCn.h"
+#include "calendar/holidays.h"
+#include "calendar/repeat.h"
 
 namespace alarmplan {
 
@@ -85,5 +88,13 @@ std::vector<Due> due_at(WallMinute now, const std::vector<Stamp>& pending);
 // When to look again: the earliest pending moment after `now`; nothing
 // when none is pending.  A stamp that is no moment counts as due now.
 std::optional<WallMinute> next_wake(WallMinute now, const std::vector<Stamp>& pending);
+
+// When a series of tasks rings next: the alarm of its first occurrence
+// whose alarm comes after `after`, passing over the days in `taken` (the
+// occurrences that are rows of their own and ring by themselves); nothing
+// when it has no time or alarm, or no such occurrence comes.
+std::optional<WallMinute> next_series_alarm(const repeat::Rule& rule, Date start, std::optional<int> minute_of_day,
+                                            int lead, WallMinute after, const std::set<Date>& taken,
+                                            const holidays::HolidayCalendar& holidays);
 
 }  // namespace alarmplan

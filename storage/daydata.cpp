@@ -1,9 +1,12 @@
 #include "storage/daydata.h"
 
 #include <charconv>
+#include <cstdio>
 #include <map>
 
+#include "calendar/repeat.h"
 #include "platform/platform.h"
+#include "storage/series.h"
 
 namespace daydata {
 
@@ -22,12 +25,30 @@ std::string field(const TSQLiteTable& table, const char* column)
 // whether the day holds one row or hundreds.
 DayMarks day_marks(TSQLiteDatabase& db, const std::string& daykey)
 {
-    const TSQLiteTable t = db.query("SELECT EXISTS (SELECT 1 FROM vk_schedule WHERE sDate = ?1), "
+    // A series lies on its first day only when its rule falls on it: the
+    // month view marks the days of the series itself (series.h).
+    const TSQLiteTable t = db.query("SELECT EXISTS (SELECT 1 FROM vk_schedule WHERE sDate = ?1 AND sRule IS NULL), "
                                     "EXISTS (SELECT 1 FROM vk_note WHERE sDate = ?1), "
                                     "(SELECT group_concat(sTime, '、') FROM (SELECT sTime FROM vk_schedule "
-                                    "WHERE sDate = ?1 AND sTime IS NOT NULL ORDER BY sTime))",
+                                    "WHERE sDate = ?1 AND sTime IS NOT NULL AND sRule IS NULL ORDER BY sTime))",
                                     {text(daykey)});
     return DayMarks{t.field_text(0) == "1", t.field_text(1) == "1", t.field_text(2)};
+}
+
+std::string daykey_of(DateCn::Date day)
+{
+    char key[16];
+    std::snprintf(key, sizeof key, "%04d%02d%02d", DateCn::year_of(day), DateCn::month_of(day), DateCn::day_of(day));
+    return key;
+}
+
+std::optional<DateCn::Date> date_of(const std::string& daykey)
+{
+    if (daykey.size() != 8 || daykey.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const DateCn::Date d = DateCn::make_date(std::stoi(daykey.substr(0, 4)), std::stoi(daykey.substr(4, 2)),
+                                             std::stoi(daykey.substr(6, 2)));
+    return d.ok() ? std::optional(d) : std::nullopt;
 }
 
 Stamp wall_clock_now()
@@ -104,32 +125,40 @@ Stamp alarm_kept_or_new(const std::map<std::string, AlarmState>& before, const s
     return new_alarm(daykey, task, now);
 }
 
-std::optional<DateCn::Date> day_of_key(const std::string& daykey)
+// The day a series ends on when its rule ends at a date; "" otherwise (a
+// series that never ends, or ends after a number of times, which the
+// holiday arrangement may move).
+std::string last_day_of(const std::string& rule_text)
 {
-    if (daykey.size() != 8 || daykey.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const DateCn::Date d = DateCn::make_date(std::stoi(daykey.substr(0, 4)), std::stoi(daykey.substr(4, 2)),
-                                             std::stoi(daykey.substr(6, 2)));
-    return d.ok() ? std::optional(d) : std::nullopt;
+    if (rule_text.empty())
+        return {};
+    const std::optional<repeat::Rule> rule = repeat::parse_rule(rule_text);
+    if (!rule || rule->end != repeat::End::until_date)
+        return {};
+    return daykey_of(rule->until);
 }
 
 }  // namespace
 
 // A value another program wrote into nAlarm that is no number is no alarm,
 // not the 0 the layer would read for it.
-const char* const task_columns = "lb, sState, sItem, sTime, CASE WHEN typeof(nAlarm) = 'integer' THEN nAlarm END, sUid";
+const char* const task_columns =
+    "lb, sState, sItem, sTime, CASE WHEN typeof(nAlarm) = 'integer' THEN nAlarm END, sUid, sRule, sSeries, sOccurrence";
 
 Task task_at(const TSQLiteTable& t, int first)
 {
     Task task{t.field_text(first), t.field_text(first + 1), t.field_text(first + 2), t.field_text(first + 3)};
     task.alarm = alarm_or_none(t.field_text(first + 4));
     task.uid = t.field_text(first + 5);
+    task.rule = t.field_text(first + 6);
+    task.series = t.field_text(first + 7);
+    task.occurrence = t.field_text(first + 8);
     return task;
 }
 
 Stamp new_alarm(const std::string& daykey, const Task& task, Stamp now)
 {
-    const std::optional<DateCn::Date> day = day_of_key(daykey);
+    const std::optional<DateCn::Date> day = date_of(daykey);
     if (!day || task.state == task_done)
         return 0;
     const std::optional<alarmplan::WallMinute> moment =
@@ -141,15 +170,19 @@ Stamp new_alarm(const std::string& daykey, const Task& task, Stamp now)
 }
 
 // Rows come back by ID, which is the order they were inserted in; every
-// save inserts the list in its order, so the list keeps it.
+// save inserts the list in its order, so the list keeps it.  The
+// occurrences of series follow, in the order of the series.
 std::vector<Task> load_tasks(TSQLiteDatabase& db, const std::string& daykey)
 {
-    TSQLiteTable t = db.query(std::string("SELECT ") + task_columns + " FROM vk_schedule WHERE sDate = ? ORDER BY ID",
+    TSQLiteTable t = db.query(std::string("SELECT ") + task_columns +
+                                  " FROM vk_schedule WHERE sDate = ? AND sRule IS NULL ORDER BY ID",
                               {text(daykey)});
     std::vector<Task> tasks;
     tasks.reserve(static_cast<std::size_t>(t.row_count()));
     for (; !t.at_end(); t.next())
         tasks.push_back(task_at(t, 0));
+    for (Task& occurrence : series::occurrences_on(db, daykey))
+        tasks.push_back(std::move(occurrence));
     return tasks;
 }
 
@@ -158,35 +191,52 @@ SqlStatement insert_task(const std::string& daykey, const Task& task, Stamp alar
     SqlValue alarm = std::monostate{};
     if (task.alarm != alarmplan::no_alarm)
         alarm = std::int64_t{task.alarm};
-    return {"INSERT INTO vk_schedule(sDate,lb,sState,sItem,sTime,nAlarm,nAlarmAt,sUid) "
-            "VALUES (?,?,?,?,?,?,?,COALESCE(?,lower(hex(randomblob(16)))))",
-            {text(daykey), text(task.category), text(task.state), text(task.text), empty_as_null(task.time), alarm,
-             stamp_or_null(alarm_at), empty_as_null(task.uid)}};
+    return {"INSERT INTO vk_schedule(sDate,lb,sState,sItem,sTime,nAlarm,nAlarmAt,sUid,sRule,sLast,sSeries,sOccurrence) "
+            "VALUES (?,?,?,?,?,?,?,COALESCE(?,lower(hex(randomblob(16)))),?,?,?,?)",
+            {empty_as_null(daykey), text(task.category), text(task.state), text(task.text), empty_as_null(task.time),
+             alarm, stamp_or_null(alarm_at), empty_as_null(task.uid), empty_as_null(task.rule),
+             empty_as_null(last_day_of(task.rule)), empty_as_null(task.series), empty_as_null(task.occurrence)}};
 }
 
 namespace {
 
-std::vector<SqlStatement> insert_tasks(TSQLiteDatabase& db, const std::string& daykey, const std::vector<Task>& tasks,
-                                       Stamp now)
+// An occurrence of a series is written only when it says other than the
+// series, or is a row of its own already (finished, changed, moved here).
+bool written_as_row(TSQLiteDatabase& db, const Task& task)
+{
+    if (!task.is_occurrence() || !task.uid.empty())
+        return true;
+    const std::optional<series::Series> s = series::find(db, task.series);
+    return !s || !(s->task == task);
+}
+
+// The day's rows as `tasks` have them; the series that start on the day
+// stay, being rows of no one day.  The series whose occurrences became
+// rows of their own ring for the others only.
+void write_day(TSQLiteDatabase& db, const std::string& daykey, const std::vector<Task>& tasks, Stamp now)
 {
     const std::map<std::string, AlarmState> before = alarm_states(db, daykey);
     std::vector<SqlStatement> inserts;
-    inserts.reserve(tasks.size() + 1);
-    for (const Task& task : tasks)
+    std::vector<std::string> series_written;
+    for (const Task& task : tasks) {
+        if (!written_as_row(db, task))
+            continue;
         inserts.push_back(insert_task(daykey, task, alarm_kept_or_new(before, daykey, task, now)));
-    return inserts;
-}
-
-SqlStatement delete_tasks(const std::string& daykey)
-{
-    return {"DELETE FROM vk_schedule WHERE sDate = ?", {text(daykey)}};
+        if (task.is_occurrence())
+            series_written.push_back(task.series);
+    }
+    db.execute("DELETE FROM vk_schedule WHERE sDate = ? AND sRule IS NULL", {text(daykey)});
+    for (const SqlStatement& insert : inserts)
+        db.execute(insert);
+    if (!series_written.empty())
+        series::reset_alarms(db, series_written, now);
 }
 
 }  // namespace
 
 void replace_tasks(TSQLiteDatabase& db, const std::string& daykey, const std::vector<Task>& tasks, Stamp now)
 {
-    db.replace_rows(delete_tasks(daykey), insert_tasks(db, daykey, tasks, now));
+    in_transaction(db, [&] { write_day(db, daykey, tasks, now); });
 }
 
 void append_task(TSQLiteDatabase& db, const std::string& daykey, const Task& task, Stamp now)
@@ -199,9 +249,10 @@ void append_task(TSQLiteDatabase& db, const std::string& daykey, const Task& tas
 void move_task(TSQLiteDatabase& db, const std::string& from_daykey, const std::vector<Task>& remaining,
                const std::string& to_daykey, const Task& task, Stamp now)
 {
-    std::vector<SqlStatement> inserts = insert_tasks(db, from_daykey, remaining, now);
-    inserts.push_back(insert_task(to_daykey, task, new_alarm(to_daykey, task, now)));
-    db.replace_rows(delete_tasks(from_daykey), inserts);
+    in_transaction(db, [&] {
+        write_day(db, from_daykey, remaining, now);
+        db.execute(insert_task(to_daykey, task, new_alarm(to_daykey, task, now)));
+    });
 }
 
 std::optional<Stamp> next_alarm(TSQLiteDatabase& db)
@@ -227,8 +278,18 @@ std::vector<AlarmRow> alarms_due(TSQLiteDatabase& db, Stamp upto)
                      "ORDER BY nAlarmAt, ID",
                  {std::int64_t{upto}});
     std::vector<AlarmRow> due;
-    for (; !t.at_end(); t.next())
-        due.push_back(AlarmRow{t.field_text(0), task_at(t, 2), number_or(t.field_text(1), 0)});
+    for (; !t.at_end(); t.next()) {
+        AlarmRow row{t.field_text(0), task_at(t, 2), number_or(t.field_text(1), 0), {}};
+        row.row = row.task.uid;
+        const std::optional<alarmplan::WallMinute> moment = alarmplan::minute_of(row.stamp);
+        if (row.task.is_series() && moment) {
+            row.daykey = daykey_of(alarmplan::day_of(*moment + std::max(row.task.alarm, 0)));
+            row.task.series = row.task.uid;
+            row.task.occurrence = row.daykey;
+            row.task.uid.clear();
+        }
+        due.push_back(std::move(row));
+    }
     return due;
 }
 
@@ -237,12 +298,18 @@ void set_alarm(TSQLiteDatabase& db, const std::string& uid, Stamp at)
     db.execute("UPDATE vk_schedule SET nAlarmAt = ? WHERE sUid = ?", {stamp_or_null(at), text(uid)});
 }
 
-void mark_alarms_shown(TSQLiteDatabase& db, const std::vector<std::string>& uids)
+void mark_alarms_shown(TSQLiteDatabase& db, const std::vector<std::string>& uids, Stamp now)
 {
-    SqlTransaction transaction(db);
-    for (const std::string& uid : uids)
-        set_alarm(db, uid, 0);
-    transaction.commit();
+    in_transaction(db, [&] {
+        std::vector<std::string> series_rung;
+        for (const std::string& uid : uids) {
+            if (series::find(db, uid))
+                series_rung.push_back(uid);
+            else
+                set_alarm(db, uid, 0);
+        }
+        series::reset_alarms(db, series_rung, now);
+    });
 }
 
 void drop_alarms_at(TSQLiteDatabase& db, Stamp stamp)

@@ -28,21 +28,40 @@ struct Task {
     // without.  Not part of what a task says: two tasks are equal when
     // they say the same.
     std::string uid = {};
+    // sRule: how a series repeats (repeat.h's rule_text); empty for a task
+    // of one day.
+    std::string rule = {};
+    // Of an occurrence of a series: the series' uid (sSeries) and the day
+    // the occurrence stands for (sOccurrence); empty otherwise.  An
+    // occurrence as the rule gives it has no uid; one that was changed,
+    // finished or moved is a row of its own, with one.
+    std::string series = {};
+    std::string occurrence = {};
     bool operator==(const Task& other) const
     {
         return category == other.category && state == other.state && text == other.text && time == other.time &&
-               alarm == other.alarm;
+               alarm == other.alarm && rule == other.rule;
     }
+    bool is_series() const { return !rule.empty(); }
+    bool is_occurrence() const { return !series.empty(); }
 };
+
+// The DayKey "yyyymmdd" of a date, and the date of a DayKey; nothing for a
+// key that is no date.
+std::string daykey_of(DateCn::Date day);
+std::optional<DateCn::Date> date_of(const std::string& daykey);
 
 // The moment of the wall clock now, as the alarms are kept.
 Stamp wall_clock_now();
 
 // A task whose alarm is due, with its day.
+// A task whose alarm is due, with its day.  For a series, the occurrence
+// that rings: its day, and the task with `series` and `occurrence` set.
 struct AlarmRow {
     std::string daykey;
     Task task;
     Stamp stamp = 0;  // when it rings, or rang
+    std::string row;  // the uid of the row that rang: the task's or its series'
 };
 
 // One anniversary: a row of vk_jnr.
@@ -84,7 +103,8 @@ DayMarks day_marks(TSQLiteDatabase& db, const std::string& daykey);
 extern const char* const task_columns;
 Task task_at(const TSQLiteTable& t, int first);
 
-// The day's tasks in the order they were stored.
+// The day's tasks in the order they were stored, then the occurrences of
+// the series that fall on it (series.h).
 std::vector<Task> load_tasks(TSQLiteDatabase& db, const std::string& daykey);
 
 // The writes below decide each task's alarm: a task whose row on the day
@@ -119,8 +139,9 @@ std::optional<Stamp> next_alarm(TSQLiteDatabase& db);
 std::vector<AlarmRow> alarms_due(TSQLiteDatabase& db, Stamp upto);
 // The task `uid` rings at `at` (a snooze), or no more (0).
 void set_alarm(TSQLiteDatabase& db, const std::string& uid, Stamp at);
-// The tasks `uids` have rung: none rings again, in one transaction.
-void mark_alarms_shown(TSQLiteDatabase& db, const std::vector<std::string>& uids);
+// The rows `uids` have rung: none rings again, a series but at its next
+// occurrence after `now`; in one transaction.
+void mark_alarms_shown(TSQLiteDatabase& db, const std::vector<std::string>& uids, Stamp now);
 // No task rings at `stamp` any more: for a value that is no moment.
 void drop_alarms_at(TSQLiteDatabase& db, Stamp stamp);
 // The task `uid` becomes `state`; a finished task rings no more.  False

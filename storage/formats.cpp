@@ -53,6 +53,43 @@ void add_version3(TSQLiteDatabase& db)
     db.execute("UPDATE vk_schedule SET sUid = lower(hex(randomblob(16))) WHERE sUid IS NULL");
 }
 
+// Version 4: tasks that repeat.  A series is one row with its rule (sRule)
+// and, when it ends at a date, its last day (sLast); an occurrence that was
+// changed, finished, moved or deleted is a row of its own that names its
+// series (sSeries, the series' sUid) and the day it stands for
+// (sOccurrence), on the day it is on now (sDate, NULL once deleted).
+constexpr const char* version4_columns[] = {
+    "ALTER TABLE vk_schedule ADD COLUMN [sRule] VARCHAR (255) NULL",
+    "ALTER TABLE vk_schedule ADD COLUMN [sLast] VARCHAR (8) NULL",
+    "ALTER TABLE vk_schedule ADD COLUMN [sSeries] VARCHAR (64) NULL",
+    "ALTER TABLE vk_schedule ADD COLUMN [sOccurrence] VARCHAR (8) NULL",
+};
+// The series, few among many rows, and the exceptions of a range of days.
+constexpr const char* version4_indexes[] = {
+    "CREATE INDEX IF NOT EXISTS schedule_repeating ON vk_schedule(sDate) WHERE sRule IS NOT NULL",
+    "CREATE INDEX IF NOT EXISTS schedule_exception ON vk_schedule(sOccurrence, sSeries) WHERE sSeries IS NOT NULL",
+    "CREATE INDEX IF NOT EXISTS schedule_series ON vk_schedule(sSeries) WHERE sSeries IS NOT NULL",
+};
+
+void add_version4(TSQLiteDatabase& db)
+{
+    for (const char* sql : version4_columns)
+        db.execute(sql);
+    for (const char* sql : version4_indexes)
+        db.execute(sql);
+}
+
+// Each step, with the column whose presence tells it was taken.
+struct Step {
+    int version;
+    const char* column;
+    void (*add)(TSQLiteDatabase&);
+};
+constexpr Step steps[] = {
+    {3, "sUid", add_version3},
+    {4, "sRule", add_version4},
+};
+
 std::string local_stamp()
 {
     const platform::LocalTime t = platform::local_time_now();
@@ -92,11 +129,18 @@ void raise_version(TSQLiteDatabase& db, int v)
                {std::int64_t{v}, std::to_string(v)});
 }
 
-bool needs_upgrade(TSQLiteDatabase& db) { return !has_column(db, "vk_schedule", "sUid"); }
+bool needs_upgrade(TSQLiteDatabase& db)
+{
+    for (const Step& step : steps)
+        if (!has_column(db, "vk_schedule", step.column))
+            return true;
+    return false;
+}
 
 void add_later_schema(TSQLiteDatabase& db)
 {
-    add_version3(db);
+    for (const Step& step : steps)
+        step.add(db);
     raise_version(db, current_version);
 }
 
@@ -108,7 +152,9 @@ void upgrade(TSQLiteDatabase& db, const std::string& path, const std::string& ba
         if (!backup_folder.empty() && holds_anything(db))
             datacopy::write_backup(db, backup_folder + datacopy::backup_file_name(local_stamp()));
         SqlTransaction transaction(db);
-        add_version3(db);
+        for (const Step& step : steps)
+            if (!has_column(db, "vk_schedule", step.column))
+                step.add(db);
         daysearch::only_on_text_changes(db);
         raise_version(db, current_version);
         transaction.commit();

@@ -5,6 +5,9 @@
 //   3  a task's time of day, its alarm and its identity: vk_schedule's
 //      columns sTime, nAlarm, nAlarmAt and sUid, the index schedule_alarm on
 //      nAlarmAt and schedule_timed on the times of each day
+//   4  tasks that repeat: vk_schedule's columns sRule, sLast (a series) and
+//      sSeries, sOccurrence (an occurrence of one that was changed), the
+//      indexes schedule_repeating, schedule_exception and schedule_series
 //
 // The version is the Code of the one vk_config row.  A file of an earlier
 // version is brought up to the program's when it is opened, once: a copy
@@ -19,7 +22,7 @@
 
 namespace dataformat {
 
-constexpr int current_version = 3;
+constexpr int current_version = 4;
 
 // The Code of the version row; 1 when it cannot be read.
 int version(TSQLiteDatabase& db);

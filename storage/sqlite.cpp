@@ -1,6 +1,8 @@
 // The database access layer over the SQLite 3 C library.
 #include "storage/sqlite.h"
 
+#include <atomic>
+
 #include <charconv>
 #include <list>
 #include <string_view>
@@ -300,6 +302,8 @@ void configure_library_once()
 TSQLiteDatabase::TSQLiteDatabase(const std::string& file_name, OpenMode mode)
 {
     configure_library_once();
+    static std::atomic<std::uint64_t> connections{0};
+    serial_ = ++connections;
     // Read-write, created when missing, as the plain open call; without the
     // connection mutex, since only the GUI thread ever uses a connection.
     const int access = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
@@ -474,6 +478,12 @@ void TSQLiteDatabase::replace_rows(const SqlStatement& delete_scope, const std::
 }
 
 int TSQLiteDatabase::changes() const noexcept { return sqlite3_changes(db_); }
+
+TSQLiteDatabase::Mark TSQLiteDatabase::mark()
+{
+    const TSQLiteTable version = query("PRAGMA data_version");
+    return {serial_, sqlite3_total_changes64(db_), std::stoll(version.field_text(0))};
+}
 
 // ---------------------------------------------------------------- transaction
 

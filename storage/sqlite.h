@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -101,6 +102,16 @@ public:
     sqlite3* handle() const noexcept { return db_; }
     // The rows the last INSERT, UPDATE or DELETE changed.
     int changes() const noexcept;
+    // Whether the file may have changed since `mark()` was taken: a write of
+    // this connection or a commit of another.  A mark of another connection
+    // never matches.
+    struct Mark {
+        std::uint64_t connection = 0;
+        std::int64_t writes = -1;
+        std::int64_t version = -1;
+        bool operator==(const Mark&) const = default;
+    };
+    Mark mark();
 
 private:
     class Statement;
@@ -114,6 +125,7 @@ private:
     void abandon_transaction() noexcept;
 
     sqlite3* db_ = nullptr;
+    std::uint64_t serial_ = 0;  // no two connections of the process share one
     bool transaction_open_ = false;
     // Compiled queries kept for reuse: the month view asks the same 62
     // questions every time a day of the month is chosen.
@@ -133,3 +145,21 @@ private:
     TSQLiteDatabase& db_;
     bool done_ = false;
 };
+
+// Runs `write` in a transaction of its own, or as part of the one already
+// open, which then commits it or rolls it back with the rest.
+template <typename Write>
+decltype(auto) in_transaction(TSQLiteDatabase& db, Write&& write)
+{
+    if (db.transaction_open())
+        return write();
+    SqlTransaction transaction(db);
+    if constexpr (std::is_void_v<decltype(write())>) {
+        write();
+        transaction.commit();
+    } else {
+        decltype(auto) result = write();
+        transaction.commit();
+        return result;
+    }
+}

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "storage/datafile.h"
 #include "storage/daydata.h"
+#include "storage/series.h"
 #include "tasks/alarmwindow.h"
 #include "tasks/clock.h"
 #include "tasks/daypage.h"
@@ -35,10 +36,17 @@ QDate qdate_of(const std::string& daykey)
 RingingAlarm ringing(const daydata::AlarmRow& row, WallMinute now)
 {
     const std::vector<alarmplan::Due> due = alarmplan::due_at(now, {row.stamp});
-    return RingingAlarm{QString::fromStdString(row.task.uid),      qdate_of(row.daykey),
-                        QString::fromStdString(row.task.time),     QString::fromStdString(row.task.text),
-                        QString::fromStdString(row.task.category), row.stamp,
-                        due.empty() || due.front().missed};
+    RingingAlarm alarm;
+    alarm.uid = QString::fromStdString(row.task.uid);
+    alarm.series = QString::fromStdString(row.task.series);
+    alarm.occurrence = QString::fromStdString(row.task.occurrence);
+    alarm.day = qdate_of(row.daykey);
+    alarm.time = QString::fromStdString(row.task.time);
+    alarm.text = QString::fromStdString(row.task.text);
+    alarm.category = QString::fromStdString(row.task.category);
+    alarm.stamp = row.stamp;
+    alarm.missed = due.empty() || due.front().missed;
+    return alarm;
 }
 
 }  // namespace
@@ -121,6 +129,23 @@ private:
 
 std::unique_ptr<AlarmClock> system_alarm_clock() { return std::make_unique<SystemAlarmClock>(); }
 
+namespace {
+
+// The occurrence of a series as a row of its own on its day, with the
+// series' content in `state`, ringing at `alarm_at` (0: no more).
+void write_occurrence(TSQLiteDatabase& db, const RingingAlarm& alarm, const QString& state, alarmplan::Stamp alarm_at)
+{
+    const std::optional<series::Series> s = series::find(db, alarm.series.toStdString());
+    if (!s)
+        return;
+    daydata::Task task = s->task;
+    task.state = state.toStdString();
+    const std::string occurrence = alarm.occurrence.toStdString();
+    series::write_exception(db, alarm.series.toStdString(), occurrence, occurrence, task, alarm_at, now_stamp());
+}
+
+}  // namespace
+
 TaskAlarms::TaskAlarms(Host host, std::unique_ptr<AlarmClock> clock, QObject* parent)
     : QObject(parent), host_(std::move(host)), clock_(std::move(clock))
 {
@@ -168,12 +193,12 @@ void TaskAlarms::ring_due()
     QList<RingingAlarm> alarms;
     const bool read = uikit::report_errors([&] {
         TSQLiteDatabase& db = open_app_database();
-        for (const daydata::AlarmRow& row : daydata::alarms_due(db, alarmplan::stamp_of(moment)))
+        std::vector<std::string> rows;
+        for (const daydata::AlarmRow& row : daydata::alarms_due(db, alarmplan::stamp_of(moment))) {
             alarms << ringing(row, moment);
-        std::vector<std::string> uids;
-        for (const RingingAlarm& a : alarms)
-            uids.push_back(a.uid.toStdString());
-        daydata::mark_alarms_shown(db, uids);
+            rows.push_back(row.row);
+        }
+        daydata::mark_alarms_shown(db, rows, alarmplan::stamp_of(moment));
     });
     if (read && !alarms.isEmpty()) {
         if (!window_)
@@ -218,15 +243,21 @@ void TaskAlarms::notify(const RingingAlarm& alarm)
                               else if (key == uikit::default_action && self->host_.show_day)
                                   self->host_.show_day(alarm.day);
                               if (self->window_ && key != uikit::default_action)
-                                  self->window_->remove(alarm.uid);
+                                  self->window_->remove(alarm);
                           });
 }
 
+// An occurrence of a series that is no row of its own becomes one, to
+// ring, or be finished, on its own.
 void TaskAlarms::snooze(const RingingAlarm& alarm, alarmplan::Snooze how)
 {
+    const alarmplan::Stamp at = alarmplan::stamp_of(alarmplan::snoozed(wall_now(), how));
     uikit::report_errors([&] {
-        daydata::set_alarm(open_app_database(), alarm.uid.toStdString(),
-                           alarmplan::stamp_of(alarmplan::snoozed(wall_now(), how)));
+        TSQLiteDatabase& db = open_app_database();
+        if (alarm.uid.isEmpty())
+            write_occurrence(db, alarm, state_open, at);
+        else
+            daydata::set_alarm(db, alarm.uid.toStdString(), at);
     });
     reschedule();
 }
@@ -235,13 +266,19 @@ void TaskAlarms::snooze(const RingingAlarm& alarm, alarmplan::Snooze how)
 // a later write of the list does not undo it.
 void TaskAlarms::finish(const RingingAlarm& alarm)
 {
-    const bool written = uikit::report_errors(
-        [&] { daydata::set_task_state(open_app_database(), alarm.uid.toStdString(), state_done.toStdString()); });
+    const bool written = uikit::report_errors([&] {
+        TSQLiteDatabase& db = open_app_database();
+        if (alarm.uid.isEmpty())
+            write_occurrence(db, alarm, state_done, 0);
+        else
+            daydata::set_task_state(db, alarm.uid.toStdString(), state_done.toStdString());
+    });
     if (!written)
         return;
     if (host_.task_lists)
         for (TaskGrid* grid : host_.task_lists()) {
-            const int row = grid->row_of(alarm.uid);
+            const int row =
+                alarm.uid.isEmpty() ? grid->row_of_occurrence(alarm.series, alarm.occurrence) : grid->row_of(alarm.uid);
             if (row < 0)
                 continue;
             TaskRow task = grid->task(row);

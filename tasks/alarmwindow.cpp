@@ -25,6 +25,11 @@ QString when_words(const RingingAlarm& alarm)
     return QStringLiteral("已错过 %1 %2").arg(alarm.day.toString(QStringLiteral("M月d日")), at);
 }
 
+QString key_of(const RingingAlarm& alarm)
+{
+    return alarm.uid + QLatin1Char('|') + alarm.series + QLatin1Char('|') + alarm.occurrence;
+}
+
 QLabel* label(QWidget* parent, const char* name, const QString& text)
 {
     auto* l = new QLabel(text, parent);
@@ -95,7 +100,7 @@ void AlarmWindow::add_line(const RingingAlarm& alarm)
 {
     auto* line = new QWidget(ui->w_lines);
     line->setObjectName(QStringLiteral("alarm_line"));
-    line->setProperty("uid", alarm.uid);
+    line->setProperty("alarm", key_of(alarm));
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     QLabel* when = label(line, "l_when", when_words(alarm));
@@ -145,10 +150,10 @@ void AlarmWindow::add_line(const RingingAlarm& alarm)
     ui->layout_lines->insertWidget(ui->layout_lines->count() - 1, line);
 }
 
-void AlarmWindow::remove(const QString& uid)
+void AlarmWindow::remove(const RingingAlarm& alarm)
 {
     for (QWidget* line : ui->w_lines->findChildren<QWidget*>(QStringLiteral("alarm_line"), Qt::FindDirectChildrenOnly))
-        if (line->property("uid").toString() == uid)
+        if (line->property("alarm").toString() == key_of(alarm))
             remove_line(line);
 }
 

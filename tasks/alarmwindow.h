@@ -22,7 +22,9 @@ namespace tasks {
 
 // One alarm as the window shows it.
 struct RingingAlarm {
-    QString uid;
+    QString uid;  // the task's; empty for an occurrence of a series that is no row of its own
+    QString series;  // of an occurrence of a series: the series' uid, and
+    QString occurrence;  // the DayKey of the occurrence
     QDate day;
     QString time;  // "hh:mm"
     QString text;
@@ -52,9 +54,9 @@ public:
     // Adds the alarms' lines (or the line of the missed ones summed up) and
     // shows the window on top, over a dialog that is open too.
     void add(const QList<RingingAlarm>& alarms);
-    // Takes the line of the task `uid` away, answered elsewhere (from the
-    // desktop's notification).
-    void remove(const QString& uid);
+    // Takes the line of `alarm` away, answered elsewhere (from the desktop's
+    // notification).
+    void remove(const RingingAlarm& alarm);
     int line_count() const;
 
 private:

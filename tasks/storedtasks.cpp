@@ -6,12 +6,16 @@ namespace tasks {
 
 daydata::Task to_storage(const TaskRow& task)
 {
-    return {task.category.toStdString(),
-            task.state.toStdString(),
-            task.text.toStdString(),
-            task.time.toStdString(),
-            task.alarm,
-            task.uid.toStdString()};
+    daydata::Task t{task.category.toStdString(),
+                    task.state.toStdString(),
+                    task.text.toStdString(),
+                    task.time.toStdString(),
+                    task.alarm,
+                    task.uid.toStdString()};
+    t.rule = task.rule.toStdString();
+    t.series = task.series.toStdString();
+    t.occurrence = task.occurrence.toStdString();
+    return t;
 }
 
 TaskRow from_storage(const daydata::Task& t)
@@ -21,7 +25,10 @@ TaskRow from_storage(const daydata::Task& t)
             QString::fromStdString(t.text),
             QString::fromStdString(t.time),
             t.alarm,
-            QString::fromStdString(t.uid)};
+            QString::fromStdString(t.uid),
+            QString::fromStdString(t.rule),
+            QString::fromStdString(t.series),
+            QString::fromStdString(t.occurrence)};
 }
 
 std::vector<daydata::Task> to_storage(const QList<TaskRow>& tasks)

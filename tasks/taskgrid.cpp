@@ -23,6 +23,11 @@ enum Column { category_column, state_column, time_column, text_column };
 // Where a row keeps what it does not show, on its time cell.
 constexpr int alarm_role = Qt::UserRole;
 constexpr int uid_role = Qt::UserRole + 1;
+constexpr int rule_role = Qt::UserRole + 2;
+constexpr int series_role = Qt::UserRole + 3;
+constexpr int occurrence_role = Qt::UserRole + 4;
+// The mark of a task that repeats, after its text.
+const QString repeat_mark = QStringLiteral(" ↻");
 
 // Every text starts 2 px right of and 4 px below the top left of its cell,
 // on one line: a line break shows as a space.
@@ -91,7 +96,10 @@ public:
         const bool open = index.siblingAtColumn(state_column).data().toString() == state_open;
         painter->fillRect(option.rect, open ? open_orange : done_green);
         painter->setFont(option.font);
-        draw_cell_text(painter, option.rect, index.data().toString());
+        QString text = index.data().toString();
+        if (index.column() == text_column && !index.siblingAtColumn(time_column).data(rule_role).toString().isEmpty())
+            text += repeat_mark;
+        draw_cell_text(painter, option.rect, text);
         if (index.row() == grid_.underlined_row())
             painter->fillRect(QRect(option.rect.left(), option.rect.bottom() - 1, grid_.look().underline_length, 2),
                               uikit::colour::red);
@@ -170,6 +178,9 @@ TaskRow TaskGrid::task(int row) const
     if (const QTableWidgetItem* time = item(row, time_column)) {
         task.alarm = time->data(alarm_role).isValid() ? time->data(alarm_role).toInt() : no_alarm;
         task.uid = time->data(uid_role).toString();
+        task.rule = time->data(rule_role).toString();
+        task.series = time->data(series_role).toString();
+        task.occurrence = time->data(occurrence_role).toString();
     }
     return task;
 }
@@ -186,15 +197,24 @@ void TaskGrid::set_task(int row, const TaskRow& task)
         time = new QTableWidgetItem(task.time);
         time->setData(alarm_role, task.alarm);
         time->setData(uid_role, task.uid);
+        time->setData(rule_role, task.rule);
+        time->setData(series_role, task.series);
+        time->setData(occurrence_role, task.occurrence);
         setItem(row, time_column, time);
-        return;
+    } else {
+        if (time->text() != task.time)
+            time->setText(task.time);
+        if (!time->data(alarm_role).isValid() || time->data(alarm_role).toInt() != task.alarm)
+            time->setData(alarm_role, task.alarm);
+        for (const auto& [role, value] :
+             {std::pair{uid_role, &task.uid}, std::pair{rule_role, &task.rule}, std::pair{series_role, &task.series},
+              std::pair{occurrence_role, &task.occurrence}})
+            if (time->data(role).toString() != *value)
+                time->setData(role, *value);
     }
-    if (time->text() != task.time)
-        time->setText(task.time);
-    if (!time->data(alarm_role).isValid() || time->data(alarm_role).toInt() != task.alarm)
-        time->setData(alarm_role, task.alarm);
-    if (time->data(uid_role).toString() != task.uid)
-        time->setData(uid_role, task.uid);
+    // A screen reader hears that it repeats, as the eye sees the mark.
+    if (QTableWidgetItem* text = item(row, text_column))
+        text->setData(Qt::AccessibleTextRole, task.repeats() ? task.text + QStringLiteral("（重复）") : QVariant());
 }
 
 QList<TaskRow> TaskGrid::tasks() const
@@ -223,6 +243,18 @@ void TaskGrid::put_in_time_order(int row)
         sorted << rows[i];
     set_tasks(sorted);
     setCurrentCell(static_cast<int>(order.indexOf(row)), 0);
+}
+
+int TaskGrid::row_of_occurrence(const QString& series, const QString& occurrence) const
+{
+    if (series.isEmpty() || is_empty())
+        return -1;
+    for (int row = 0; row < rowCount(); ++row) {
+        const TaskRow t = task(row);
+        if (t.uid.isEmpty() && t.series == series && t.occurrence == occurrence)
+            return row;
+    }
+    return -1;
 }
 
 int TaskGrid::row_of(const QString& uid) const

@@ -52,6 +52,8 @@ public:
     void put_in_time_order(int row);
     // The row of the task `uid`; -1 when the list has none.
     int row_of(const QString& uid) const;
+    // The row of the occurrence of `series` on `occurrence`; -1 for none.
+    int row_of_occurrence(const QString& series, const QString& occurrence) const;
     // Fills the blank last row, or appends a row; the current row stays.
     void append_task(const TaskRow& task);
     // Removes `row`, moving the rows below it up; the only task is emptied

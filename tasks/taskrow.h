@@ -25,13 +25,21 @@ struct TaskRow {
     QString time = {};  // "hh:mm"; empty for an all-day task
     int alarm = no_alarm;  // minutes before the time
     // The task's identity in the data file; empty for a task not stored
-    // yet.  Two rows are equal when they say the same.
+    // yet, and for an occurrence of a series that is no row of its own.
+    // Two rows are equal when they say the same.
     QString uid = {};
+    // How it repeats (repeat.h's rule text), for a series and each of its
+    // occurrences; empty for a task of one day.
+    QString rule = {};
+    // Of an occurrence of a series: the series' uid and the occurrence's day.
+    QString series = {};
+    QString occurrence = {};
     bool operator==(const TaskRow& other) const
     {
         return category == other.category && state == other.state && text == other.text && time == other.time &&
-               alarm == other.alarm;
+               alarm == other.alarm && rule == other.rule;
     }
+    bool repeats() const { return !rule.isEmpty(); }
 };
 
 // How a day's list is shown: all-day tasks first, in their order, then the

@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(due[0].task.text, std::string("c"));
         QCOMPARE(due[0].daykey, std::string("20261214"));
         QCOMPARE(due[1].stamp, daydata::Stamp{202612131450});
-        daydata::mark_alarms_shown(db(), {due[0].task.uid, due[1].task.uid});
+        daydata::mark_alarms_shown(db(), {due[0].row, due[1].row}, now);
         QCOMPARE(daydata::next_alarm(db()), std::optional<daydata::Stamp>(202612131600));
         QVERIFY(daydata::alarms_due(db(), 202612131559).empty());
     }
@@ -197,7 +197,7 @@ private slots:
         const std::vector<daydata::AlarmRow> due = daydata::alarms_due(db(), now);
         QCOMPARE(due.size(), std::size_t{1});
         QVERIFY(!due[0].task.uid.empty());
-        daydata::mark_alarms_shown(db(), {due[0].task.uid});
+        daydata::mark_alarms_shown(db(), {due[0].row}, now);
         QVERIFY(daydata::alarms_due(db(), now).empty());
     }
 
@@ -248,7 +248,9 @@ private slots:
             open_data_file();
             QFAIL("the file opened");
         } catch (const ESQLiteException& e) {
-            QVERIFY2(std::string(e.what()).find("format version 3") != std::string::npos, e.what());
+            QVERIFY2(std::string(e.what()).find("format version " + std::to_string(dataformat::current_version)) !=
+                         std::string::npos,
+                     e.what());
         }
         TSQLiteDatabase file(data_file_path());
         QVERIFY(dataformat::needs_upgrade(file));

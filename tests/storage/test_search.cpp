@@ -230,7 +230,7 @@ private slots:
         std::vector<std::pair<std::int64_t, std::int64_t>> steps;
         open_data_file([&](std::int64_t done, std::int64_t total) { steps.emplace_back(done, total); });
         QVERIFY(daysearch::has_search_index(db()));
-        QCOMPARE(first_field("SELECT Code || '|' || Name || '|' || count(*) FROM vk_config"), std::string("3|3|1"));
+        QCOMPARE(first_field("SELECT Code || '|' || Name || '|' || count(*) FROM vk_config"), std::string("4|4|1"));
         QVERIFY(!steps.empty());
         QCOMPARE(steps.back(), std::make_pair(std::int64_t{6}, std::int64_t{6}));
         QCOMPARE(found_rows("年度周"), QStringList{"20240210 N 春节\n第二行：年度周报草稿"});
@@ -246,7 +246,7 @@ private slots:
         sqlite3_cancel_auto_extension(refusal_entry());
         QVERIFY(!daysearch::has_search_index(db()));
         QCOMPARE(found_rows("年度周"), QStringList{"20240210 N 春节\n第二行：年度周报草稿"});
-        QCOMPARE(first_field("SELECT Code FROM vk_config"), std::string("3"));
+        QCOMPARE(first_field("SELECT Code FROM vk_config"), std::string("4"));
     }
 };
 

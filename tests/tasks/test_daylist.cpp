@@ -500,7 +500,7 @@ void TestDayList::a_failed_load_locks_the_list()
     db->execute("ALTER TABLE vk_schedule RENAME TO stored_tasks");
     db->execute("CREATE VIEW vk_schedule AS SELECT ID, sDate, lb, sState,"
                 " CASE WHEN sDate = '20240211' THEN json('{') ELSE sItem END AS sItem,"
-                " sTime, nAlarm, nAlarmAt, sUid FROM stored_tasks");
+                " sTime, nAlarm, nAlarmAt, sUid, sRule, sLast, sSeries, sOccurrence FROM stored_tasks");
     db.reset();
     auto w = f.open_window(QDate(2024, 2, 10));
     press_day(w.get(), 11);

@@ -647,7 +647,7 @@ void TestScheduleManage::a_day_that_cannot_be_read_cannot_be_edited()
     app_database->execute("ALTER TABLE vk_schedule RENAME TO stored_tasks");
     app_database->execute("CREATE VIEW vk_schedule AS SELECT ID, sDate, lb, sState,"
                           " CASE WHEN sDate = '20240301' THEN json('{') ELSE sItem END AS sItem,"
-                          " sTime, nAlarm, nAlarmAt, sUid FROM stored_tasks");
+                          " sTime, nAlarm, nAlarmAt, sUid, sRule, sLast, sSeries, sOccurrence FROM stored_tasks");
     with_manager(w.get(), [&](Manager& m) {
         m.choose("2024年/03月/01日");
         QCOMPARE(f.messages.size(), 1);
