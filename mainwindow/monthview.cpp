@@ -12,6 +12,7 @@
 #include "mainwindow/selecteddate.h"
 #include "storage/datafile.h"
 #include "storage/daydata.h"
+#include "storage/series.h"
 #include "storage/holidayfiles.h"
 #include "storage/settings.h"
 #include "ui_FRM_Date.h"
@@ -256,6 +257,8 @@ void MonthView::redraw_month(QDate date)
         std::optional<SqlTransaction> snapshot;
         if (!app_database->transaction_open())
             snapshot.emplace(*app_database);
+        series_days_ = series::occurrence_days(*app_database, uikit::daykey_of(first).toStdString(),
+                                               uikit::daykey_of(first.addDays(days - 1)).toStdString());
         for (int k = 1; k <= days; ++k)
             draw_day(first_cell + k - 1, k, date);
         if (snapshot)
@@ -357,7 +360,10 @@ void MonthView::draw_day(int cell, int day, QDate date)
     day_label->tag = day;
 
     const QDate cell_date(date.year(), date.month(), day);
-    const daydata::DayMarks marks = daydata::day_marks(*app_database, uikit::daykey_of(cell_date).toStdString());
+    const std::string key = uikit::daykey_of(cell_date).toStdString();
+    daydata::DayMarks marks = daydata::day_marks(*app_database, key);
+    if (const auto repeating = series_days_.find(key); repeating != series_days_.end())
+        series::add_to(marks, repeating->second);
     task_marks[cell]->setVisible(marks.tasks);
     note_marks[cell]->setVisible(marks.note);
     const QStringList anniversaries = anniversaries_.on(cell_date);

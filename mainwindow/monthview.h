@@ -9,6 +9,7 @@
 #include <array>
 
 #include "anniversaries/anniversarydays.h"
+#include "storage/series.h"
 
 class HolidayBadge;
 class DayCell;
@@ -98,6 +99,8 @@ private:
     std::array<HolidayBadge*, cell_count> holiday_badges{};
     std::array<uikit::Shape*, cell_count> anniversary_marks{};
     anniversaries::AnniversaryDays anniversaries_;
+    // The days of the month on show that series of tasks lie on.
+    std::map<std::string, series::DayOccurrences> series_days_;
     MonthGrid* grid_ = nullptr;
     std::array<DayCell*, cell_count> cells{};
     std::array<bool, cell_count> drawn{};

@@ -10,6 +10,8 @@
 
 #include "search/resultformat.h"
 #include "storage/datafile.h"
+#include "calendar/repeat.h"
+#include "storage/holidayfiles.h"
 #include "storage/search.h"
 #include "ui_frm_search.h"
 #include "uikit/errors.h"
@@ -66,13 +68,33 @@ QString kind_caption(const daysearch::Hit& hit)
         return QStringLiteral("便笺");
     const QString task =
         QStringLiteral("任务 %1 · %2").arg(QString::fromStdString(hit.category), QString::fromStdString(hit.state));
-    return hit.time.empty() ? task : task + QStringLiteral(" · ") + QString::fromStdString(hit.time);
+    QString caption = hit.time.empty() ? task : task + QStringLiteral(" · ") + QString::fromStdString(hit.time);
+    if (const std::optional<repeat::Rule> rule = repeat::parse_rule(hit.rule))
+        if (const std::optional<DateCn::Date> start = daydata::date_of(hit.daykey))
+            caption += QStringLiteral(" · ") + QString::fromStdString(repeat::describe(*rule, *start));
+    return caption;
+}
+
+// The day a hit goes to: its own, or a series' next day from today (its
+// last, once it has ended).
+QDate day_of_hit(const daysearch::Hit& hit, QDate today)
+{
+    const QDate day = QDate::fromString(QString::fromStdString(hit.daykey), QStringLiteral("yyyyMMdd"));
+    const std::optional<repeat::Rule> rule = repeat::parse_rule(hit.rule);
+    const std::optional<DateCn::Date> start = daydata::date_of(hit.daykey);
+    if (!rule || !start)
+        return day;
+    const DateCn::Date from = std::max(*start, DateCn::make_date(today.year(), today.month(), today.day()));
+    std::optional<DateCn::Date> next = repeat::next_occurrence(*rule, *start, from, app_holidays);
+    if (!next)
+        next = repeat::last_occurrence(*rule, *start, app_holidays);
+    return next ? QDate(DateCn::year_of(*next), DateCn::month_of(*next), DateCn::day_of(*next)) : day;
 }
 
 QListWidgetItem* result_item(const daysearch::Hit& hit, const QString& wanted)
 {
     const QString daykey = QString::fromStdString(hit.daykey);
-    const QDate date = QDate::fromString(daykey, QStringLiteral("yyyyMMdd"));
+    const QDate date = day_of_hit(hit, QDate::currentDate());
     const QString caption = (date.isValid() ? day_caption(date) : daykey) + QStringLiteral("  ") + kind_caption(hit);
     const QString line = excerpt(QString::fromStdString(hit.text), wanted);
     auto* item = new QListWidgetItem(caption + QLatin1Char('\n') + line);

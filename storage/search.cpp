@@ -28,8 +28,9 @@ constexpr Searched tasks_searched{
     DayTable::Tasks,
     "vk_schedule",
     "sItem",
-    "sDate, lb, sState, sItem, sTime",
-    "SELECT s.sDate, s.lb, s.sState, s.sItem, s.sTime FROM vk_schedule_fts f JOIN vk_schedule s ON s.ID = f.rowid "
+    "sDate, lb, sState, sItem, sTime, sRule",
+    "SELECT s.sDate, s.lb, s.sState, s.sItem, s.sTime, s.sRule FROM vk_schedule_fts f JOIN vk_schedule s ON s.ID = "
+    "f.rowid "
     "WHERE vk_schedule_fts MATCH ?1 ORDER BY s.sDate DESC, s.ID LIMIT ?2",
     "SELECT count(*) FROM vk_schedule_fts WHERE vk_schedule_fts MATCH ?1",
 };
@@ -38,8 +39,8 @@ constexpr Searched notes_searched{
     DayTable::Notes,
     "vk_note",
     "sNote",
-    "sDate, '', '', sNote, ''",
-    "SELECT s.sDate, '', '', s.sNote, '' FROM vk_note_fts f JOIN vk_note s ON s.ID = f.rowid "
+    "sDate, '', '', sNote, '', ''",
+    "SELECT s.sDate, '', '', s.sNote, '', '' FROM vk_note_fts f JOIN vk_note s ON s.ID = f.rowid "
     "WHERE vk_note_fts MATCH ?1 ORDER BY s.sDate DESC, s.ID LIMIT ?2",
     "SELECT count(*) FROM vk_note_fts WHERE vk_note_fts MATCH ?1",
 };
@@ -119,8 +120,8 @@ std::vector<Hit> list(TSQLiteDatabase& db, const Searched& searched, const std::
     std::vector<Hit> hits;
     hits.reserve(static_cast<std::size_t>(t.row_count()));
     for (; !t.at_end(); t.next())
-        hits.push_back(
-            Hit{searched.table, t.field_text(0), t.field_text(1), t.field_text(2), t.field_text(3), t.field_text(4)});
+        hits.push_back(Hit{searched.table, t.field_text(0), t.field_text(1), t.field_text(2), t.field_text(3),
+                           t.field_text(4), t.field_text(5)});
     return hits;
 }
 

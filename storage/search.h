@@ -24,6 +24,9 @@ struct Hit {
     std::string state;  // tasks only
     std::string text;  // sItem or sNote
     std::string time = {};  // a task's time of day, "hh:mm"; empty for all day
+    // A series' rule (its day is the day it starts); empty for others.  A
+    // series is found once, however many days it lies on.
+    std::string rule = {};
     bool operator==(const Hit&) const = default;
 };
 

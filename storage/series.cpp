@@ -1,5 +1,6 @@
 #include "storage/series.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -169,6 +170,23 @@ std::map<std::string, DayOccurrences> occurrence_days(TSQLiteDatabase& db, const
         }
     }
     return days;
+}
+
+void add_to(daydata::DayMarks& marks, const DayOccurrences& occurrences)
+{
+    marks.tasks = true;
+    if (occurrences.times.empty())
+        return;
+    std::vector<std::string> times = occurrences.times;
+    for (std::size_t from = 0; !marks.task_times.empty() && from <= marks.task_times.size();) {
+        const std::size_t end = std::min(marks.task_times.find("、", from), marks.task_times.size());
+        times.push_back(marks.task_times.substr(from, end - from));
+        from = end + std::string("、").size();
+    }
+    std::sort(times.begin(), times.end());
+    marks.task_times.clear();
+    for (const std::string& t : times)
+        marks.task_times += (marks.task_times.empty() ? "" : "、") + t;
 }
 
 std::set<DateCn::Date> taken_days(TSQLiteDatabase& db, const std::string& uid)

@@ -50,6 +50,10 @@ struct DayOccurrences {
 std::map<std::string, DayOccurrences> occurrence_days(TSQLiteDatabase& db, const std::string& first,
                                                       const std::string& last);
 
+// A day's marks with the occurrences on it: it has tasks, and its times
+// are those of both, in order.
+void add_to(daydata::DayMarks& marks, const DayOccurrences& occurrences);
+
 // The days of the series' own exceptions (the occurrences that are rows of
 // their own, deleted ones among them).
 std::set<DateCn::Date> taken_days(TSQLiteDatabase& db, const std::string& uid);

@@ -2,10 +2,13 @@
 
 #include "storage/datafile.h"
 #include "storage/daydata.h"
+#include "storage/holidayfiles.h"
+#include "storage/series.h"
 #include "tasks/clock.h"
 #include "tasks/daylist.h"
 #include "tasks/plandialog.h"
 #include "tasks/schedulemanage.h"
+#include "tasks/scopedialog.h"
 #include "tasks/storedtasks.h"
 #include "tasks/taskchangedialog.h"
 #include "tasks/taskflags.h"
@@ -21,6 +24,9 @@ namespace tasks {
 namespace {
 
 const QString change_mark = QStringLiteral("【变更】");
+
+DateCn::Date to_cn(QDate d) { return DateCn::make_date(d.year(), d.month(), d.day()); }
+QDate to_q(DateCn::Date d) { return QDate(DateCn::year_of(d), DateCn::month_of(d), DateCn::day_of(d)); }
 
 }  // namespace
 
@@ -71,12 +77,17 @@ bool DayTaskPage::savedata2fx_schedule(const QString& day)
 }
 
 // A new task goes to the end of the all-day tasks, or among the timed ones
-// by its time; the current row stays with the task it was on.
+// by its time; the current row stays with the task it was on.  A task that
+// repeats is stored at once, from the day on show.
 void DayTaskPage::bt_plan_addClick()
 {
-    const std::optional<TaskRow> task = edit_task(std::nullopt, host_.host_window());
+    const std::optional<TaskRow> task = edit_task(std::nullopt, host_.selected_date(), host_.host_window());
     if (!task)
         return;
+    if (task->repeats()) {
+        add_series(*task);
+        return;
+    }
     const int current = grid().current_task_row();
     grid().append_task(*task);
     grid().put_in_time_order(current);
@@ -89,9 +100,20 @@ void DayTaskPage::bt_plan_editClick()
     const TaskRow task = grid().task(row);
     if (task.category.isEmpty())
         return;
-    const std::optional<TaskRow> edited = edit_task(task, host_.host_window());
+    if (!task.series.isEmpty()) {
+        edit_occurrence(row, task);
+        return;
+    }
+    const std::optional<TaskRow> edited = edit_task(task, host_.selected_date(), host_.host_window());
     if (!edited)
         return;
+    if (edited->repeats()) {
+        // A task of one day that now repeats is a series from its day on.
+        grid().delete_task(row);
+        schedule_changed = true;
+        add_series(*edited);
+        return;
+    }
     grid().set_task(row, *edited);
     grid().put_in_time_order(row);
     schedule_changed = true;
@@ -99,8 +121,96 @@ void DayTaskPage::bt_plan_editClick()
 
 void DayTaskPage::bt_plan_delClick()
 {
-    if (grid().delete_task(grid().current_task_row()))
+    const int row = grid().current_task_row();
+    const TaskRow task = grid().task(row);
+    if (!task.series.isEmpty()) {
+        delete_occurrence(task);
+        return;
+    }
+    if (grid().delete_task(row))
         schedule_changed = true;
+}
+
+// ---- Series: each change is written at once, the list written back
+// first, and the day shown anew, since it reaches other days.
+
+bool DayTaskPage::change_series(const std::function<void(TSQLiteDatabase&)>& change)
+{
+    const QString day = host_.selected_daykey();
+    if (!savedata2fx_schedule(day))
+        return false;
+    if (!uikit::report_errors([&] { change(open_app_database()); }))
+        return false;
+    load_schedule(day);
+    host_.redraw_selected_month();
+    return true;
+}
+
+void DayTaskPage::add_series(const TaskRow& task)
+{
+    const std::string day = host_.selected_daykey().toStdString();
+    if (!change_series([&](TSQLiteDatabase& db) { series::add(db, day, to_storage(task), now_stamp()); }))
+        return;
+    // A series whose first day is a later one is not in this day's list.
+    const std::optional<repeat::Rule> rule = repeat::parse_rule(task.rule.toStdString());
+    const DateCn::Date start = to_cn(host_.selected_date());
+    const std::optional<DateCn::Date> first = rule ? repeat::next_occurrence(*rule, start, start, app_holidays) : start;
+    if (first && *first != start)
+        uikit::message_box(host_.host_window(), QStringLiteral("“%1”从 %2 起重复（%3）。")
+                                                    .arg(task.text, to_q(*first).toString(QStringLiteral("yyyy-MM-dd")),
+                                                         QString::fromStdString(repeat::describe(*rule, start))));
+}
+
+void DayTaskPage::edit_occurrence(int row, const TaskRow& task)
+{
+    const Scope scope = ask_scope(task.text, QStringLiteral("要修改哪些？"), host_.host_window());
+    if (scope == Scope::cancelled)
+        return;
+    if (scope == Scope::once) {
+        const std::optional<TaskRow> edited =
+            edit_task(task, host_.selected_date(), host_.host_window(), RuleChange::fixed);
+        if (!edited)
+            return;
+        grid().set_task(row, *edited);
+        grid().put_in_time_order(row);
+        schedule_changed = true;
+        return;
+    }
+    const std::string uid = task.series.toStdString();
+    std::optional<series::Series> s;
+    if (!uikit::report_errors([&] { s = series::find(open_app_database(), uid); }) || !s)
+        return;
+    // "全部" edits the series from its start; "此次及以后" a new one from here.
+    const QDate start = scope == Scope::all ? to_q(s->first) : host_.selected_date();
+    TaskRow whole = from_storage(s->task);
+    if (scope == Scope::following)
+        whole = task;
+    const std::optional<TaskRow> edited = edit_task(whole, start, host_.host_window());
+    if (!edited)
+        return;
+    const std::string occurrence = task.occurrence.toStdString();
+    change_series([&](TSQLiteDatabase& db) {
+        if (scope == Scope::all)
+            series::edit_all(db, uid, to_storage(*edited), now_stamp());
+        else
+            series::edit_following(db, uid, occurrence, to_storage(*edited), now_stamp());
+    });
+}
+
+void DayTaskPage::delete_occurrence(const TaskRow& task)
+{
+    const Scope scope = ask_scope(task.text, QStringLiteral("要删除哪些？"), host_.host_window());
+    const std::string uid = task.series.toStdString(), occurrence = task.occurrence.toStdString();
+    switch (scope) {
+    case Scope::once:
+        change_series([&](TSQLiteDatabase& db) { series::remove_occurrence(db, uid, occurrence, now_stamp()); });
+        break;
+    case Scope::following:
+        change_series([&](TSQLiteDatabase& db) { series::remove_following(db, uid, occurrence, now_stamp()); });
+        break;
+    case Scope::all: change_series([&](TSQLiteDatabase& db) { series::remove_all(db, uid); }); break;
+    case Scope::cancelled: break;
+    }
 }
 
 void DayTaskPage::sg_mon_logDblClick()
@@ -143,9 +253,25 @@ void DayTaskPage::move_task(int row, const TaskChange& change)
     TaskRow copy = grid().task(row);
     if (change.mark_change && !copy.text.contains(change_mark))
         copy.text.prepend(change_mark);
-    if (!change.delete_original)
-        copy.uid.clear();
     const std::string target = uikit::daykey_of(change.date).toStdString();
+    if (!copy.series.isEmpty() && change.delete_original) {
+        // One occurrence of a series moves alone: a row of its own on the
+        // other day, standing for the day it leaves.
+        const std::string series_uid = copy.series.toStdString(), occurrence = copy.occurrence.toStdString();
+        copy.rule.clear();
+        const daydata::Task moved = to_storage(copy);
+        change_series([&](TSQLiteDatabase& db) {
+            series::write_exception(db, series_uid, occurrence, target, moved,
+                                    daydata::new_alarm(target, moved, now_stamp()), now_stamp());
+        });
+        return;
+    }
+    if (!change.delete_original) {
+        copy.uid.clear();
+        copy.rule.clear();
+        copy.series.clear();
+        copy.occurrence.clear();
+    }
     if (change.delete_original) {
         QList<TaskRow> remaining = grid().tasks();
         remaining.removeAt(row);

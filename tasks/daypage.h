@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class TSQLiteDatabase;
 namespace Ui {
 class TaskPage;
 }
@@ -21,6 +22,7 @@ namespace tasks {
 
 class TaskGrid;
 struct TaskChange;
+struct TaskRow;
 
 class DayTaskPage : public QWidget {
     Q_OBJECT
@@ -59,6 +61,12 @@ private slots:
 
 private:
     void move_task(int row, const TaskChange& change);
+    // Writes the list back and does `change` to the data file; then the
+    // day is shown anew.  False when either failed (the error was shown).
+    bool change_series(const std::function<void(TSQLiteDatabase&)>& change);
+    void add_series(const TaskRow& task);
+    void edit_occurrence(int row, const TaskRow& task);
+    void delete_occurrence(const TaskRow& task);
     void set_list_locked(bool locked);
 
     std::unique_ptr<Ui::TaskPage> ui;

@@ -7,6 +7,7 @@
 #include "calendar/alarmplan.h"
 
 #include "tasks/radiogroup.h"
+#include "tasks/repeateditor.h"
 #include "tasks/taskrow.h"
 #include "ui_frm_plan.h"
 #include "uikit/messagebox.h"
@@ -30,11 +31,14 @@ QString joined_lines(QString text)
 
 }  // namespace
 
-PlanDialog::PlanDialog(const QString& plan, const TaskTiming& timing, QWidget* parent)
+PlanDialog::PlanDialog(const QString& plan, const TaskTiming& timing, QWidget* parent, QDate start,
+                       RuleChange rule_change)
     : QDialog(parent), ui(std::make_unique<Ui::frm_plan>()), result_(plan), timing_(timing)
 {
     ui->setupUi(this);
-    setFixedSize(325, 315);
+    setFixedSize(325, 490);
+    repeat_ = new RepeatEditor(*ui, start, timing.rule, this);
+    repeat_->set_fixed(rule_change == RuleChange::fixed);
     setFont(uikit::program_font());
     uikit::set_text_colour(this, uikit::colour::window_text);
     uikit::set_base_colour(ui->Memo1, Qt::white);
@@ -100,8 +104,15 @@ void PlanDialog::Button1Click()
         uikit::message_box(this, QStringLiteral("计划安排不能为空！"));
         return;
     }
+    QString why;
+    const std::optional<QString> rule = repeat_->rule_text(why);
+    if (!rule) {
+        uikit::message_box(this, why);
+        return;
+    }
     result_ = QString::number(categories->checkedId()) + QString::number(states->checkedId()) + joined_lines(text);
     timing_ = chosen_timing();
+    timing_.rule = *rule;
     accept();
 }
 
@@ -118,18 +129,23 @@ QString show_plan(const QString& initial, QWidget* owner)
     return dialog.result_plan();
 }
 
-std::optional<TaskRow> edit_task(const std::optional<TaskRow>& task, QWidget* owner)
+std::optional<TaskRow> edit_task(const std::optional<TaskRow>& task, QDate start, QWidget* owner,
+                                 RuleChange rule_change)
 {
     PlanDialog dialog(task ? trim_blanks(plan_of(*task)) : QString(),
-                      task ? TaskTiming{task->time, task->alarm} : TaskTiming{}, owner);
+                      task ? TaskTiming{task->time, task->alarm, task->rule} : TaskTiming{}, owner, start, rule_change);
     uikit::show_modal(dialog, owner);
     if (is_blank(dialog.result_plan()))
         return std::nullopt;
     TaskRow edited = task_of_plan(dialog.result_plan());
     edited.time = dialog.result_timing().time;
     edited.alarm = dialog.result_timing().alarm;
-    if (task)
+    edited.rule = dialog.result_timing().rule;
+    if (task) {
         edited.uid = task->uid;
+        edited.series = task->series;
+        edited.occurrence = task->occurrence;
+    }
     return edited;
 }
 

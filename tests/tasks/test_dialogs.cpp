@@ -62,7 +62,7 @@ private slots:
         tasks::PlanDialog d("");
         QCOMPARE(d.objectName(), QStringLiteral("frm_plan"));
         QCOMPARE(d.windowTitle(), QStringLiteral("新建任务"));
-        QCOMPARE(d.size(), QSize(325, 315));
+        QCOMPARE(d.size(), QSize(325, 490));
         QVERIFY(child<QRadioButton>(&d, "RadioGroup2_0")->isChecked());
         QVERIFY(child<QRadioButton>(&d, "RadioGroup1_0")->isChecked());
         QCOMPARE(child<QPlainTextEdit>(&d, "Memo1")->toPlainText(), QString());
@@ -103,15 +103,16 @@ private slots:
             QApplication::setActiveWindow(&d);
             QVERIFY(QTest::qWaitForWindowActive(&d));
             child<QRadioButton>(&d, "RadioGroup1_2")->setChecked(true);
-            for (int i = 0; i < 7; ++i) {
+            for (int i = 0; i < 8; ++i) {
                 order << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             }
         });
         tasks::show_plan("", nullptr);
-        // The time and the alarm are disabled while 全天 is ticked.
-        QCOMPARE(order,
-                 (QStringList{"Memo1", "RadioGroup1_2", "RadioGroup2_0", "cb_allday", "Button1", "Button2", "Memo1"}));
+        // The time and the alarm are disabled while 全天 is ticked; "结束："
+        // shows only for a task that repeats.
+        QCOMPARE(order, (QStringList{"Memo1", "RadioGroup1_2", "RadioGroup2_0", "cb_allday", "cmb_repeat", "Button1",
+                                     "Button2", "Memo1"}));
     }
 
     void a_blank_text_is_refused_and_the_dialog_stays()
