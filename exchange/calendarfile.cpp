@@ -6,11 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string_view>
 
 #include "exchange/ical.h"
 #include "exchange/mapping.h"
+#include "exchange/seriesimport.h"
+#include "exchange/seriesmapping.h"
+#include "platform/platform.h"
 #include "storage/utf8.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +117,13 @@ std::string daykey_of_iso(const std::string& iso)
     return iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2);
 }
 
+// A series belongs to a range when it starts before the range ends (its
+// days are those of its rule, which may reach into it).
+bool comes_within(const DatedSeries& s, const exchangerows::DayRange& range)
+{
+    return range.last.empty() || s.series.daykey <= range.last;
+}
+
 // An anniversary belongs to a range of days when it falls on one of them
 // or, coming back every year, starts before the range ends.
 bool comes_within(const KindedAnniversary& a, const exchangerows::DayRange& range)
@@ -134,6 +145,7 @@ std::string stable_uid(const std::string& kind, const std::string& key, const st
 ExportReport export_calendar(TSQLiteDatabase& db, const std::string& path, const exchangerows::DayRange& range)
 {
     const std::vector<DatedTask> tasks = exchangerows::tasks(db, range);
+    const std::vector<DatedSeries> series = exchangerows::series(db);
     const std::vector<DatedNote> notes = exchangerows::notes(db, range);
     const std::vector<KindedAnniversary> anniversaries = exchangerows::anniversaries(db);
 
@@ -145,7 +157,8 @@ ExportReport export_calendar(TSQLiteDatabase& db, const std::string& path, const
     calendar.add(ical::owned(icalproperty_new_version("2.0")));
     calendar.add(ical::owned(icalproperty_new_calscale("GREGORIAN")));
     // The zone the timed tasks' times are in, once.
-    if (std::any_of(tasks.begin(), tasks.end(), [](const DatedTask& t) { return !t.task.time.empty(); }))
+    if (std::any_of(tasks.begin(), tasks.end(), [](const DatedTask& t) { return !t.task.time.empty(); }) ||
+        std::any_of(series.begin(), series.end(), [](const DatedSeries& s) { return !s.series.task.time.empty(); }))
         if (std::optional<ical::Component> zone = local_time_zone())
             calendar.add(std::move(*zone));
     const std::string shell = calendar.text();
@@ -167,6 +180,24 @@ ExportReport export_calendar(TSQLiteDatabase& db, const std::string& path, const
         for (const DatedTask& t : tasks)
             put([&] { return task_component(t, uid("task", t.daykey, t.task.text), stamp); },
                 "任务 " + t.daykey + " “" + t.task.text + "”", report.tasks);
+        for (const DatedSeries& s : series) {
+            if (!comes_within(s, range))
+                continue;
+            const std::string what = "重复任务 " + s.series.daykey + " “" + s.series.task.text + "”";
+            try {
+                const std::vector<ical::Component> parts =
+                    series_components(s, uid("series", s.series.daykey, s.series.task.text), stamp);
+                if (parts.empty()) {
+                    report.skipped.push_back(what + "：按它的重复规则没有一天");
+                    continue;
+                }
+                for (const ical::Component& part : parts)
+                    out << part.text();
+                ++report.tasks;
+            } catch (const std::invalid_argument& e) {
+                report.skipped.push_back(what + "：" + e.what());
+            }
+        }
         for (const DatedNote& n : notes)
             put([&] { return note_component(n, uid("note", n.daykey, ""), stamp); }, "记事 " + n.daykey, report.notes);
         for (const KindedAnniversary& a : anniversaries)
@@ -308,6 +339,29 @@ constexpr const char* repaired_note = "其中不是 UTF-8 的字节已换成 �
 
 }  // namespace
 
+namespace {
+
+// A series is there already when one starts on the same day saying the same.
+void add_new_series(TSQLiteDatabase& db, std::vector<std::pair<DatedSeries, ImportEntry>>& read,
+                    exchangerows::Additions& additions, ImportReport& report)
+{
+    if (read.empty())
+        return;
+    std::set<DayText> there;
+    for (const DatedSeries& s : exchangerows::series(db))
+        there.insert({s.series.daykey, s.series.task.text});
+    for (auto& [s, entry] : read) {
+        if (!there.insert({s.series.daykey, s.series.task.text}).second) {
+            report.skipped.push_back({entry.what, "已有这个重复任务", {}});
+            continue;
+        }
+        report.imported.push_back(entry);
+        additions.series.push_back(std::move(s));
+    }
+}
+
+}  // namespace
+
 ImportReport import_calendar(TSQLiteDatabase& db, const CalendarFile& file)
 {
     ImportReport report;
@@ -316,7 +370,14 @@ ImportReport import_calendar(TSQLiteDatabase& db, const CalendarFile& file)
     std::vector<std::pair<KindedAnniversary, ImportEntry>> anniversaries;
     std::vector<icalcomponent*> items;
     gather_items(file.root.get(), items);
+    const platform::LocalTime now = platform::local_time_now();
+    SeriesRead repeating = read_series(items, ical::date(now.year, now.month, now.day));
+    report.skipped.insert(report.skipped.end(), repeating.skipped.begin(), repeating.skipped.end());
+    for (auto& expanded : repeating.expanded)
+        tasks.push_back(std::move(expanded));
     for (icalcomponent* c : items) {
+        if (repeating.taken.count(c))
+            continue;
         Imported item = read_component(c);
         const std::string what = utf8::repaired(describe(c));
         std::visit(
@@ -336,7 +397,7 @@ ImportReport import_calendar(TSQLiteDatabase& db, const CalendarFile& file)
             },
             item);
     }
-    if (tasks.empty() && notes.empty() && anniversaries.empty()) {
+    if (tasks.empty() && notes.empty() && anniversaries.empty() && repeating.series.empty()) {
         // Nothing to write: the data file is not touched.
         return report;
     }
@@ -392,7 +453,9 @@ ImportReport import_calendar(TSQLiteDatabase& db, const CalendarFile& file)
         additions.anniversaries.push_back(std::move(a));
     }
 
-    report.tasks = static_cast<int>(additions.tasks.size());
+    add_new_series(db, repeating.series, additions, report);
+
+    report.tasks = static_cast<int>(additions.tasks.size() + additions.series.size());
     report.anniversaries = static_cast<int>(additions.anniversaries.size());
     exchangerows::add(db, additions);
     return report;

@@ -121,6 +121,14 @@ void Component::add_x(const char* name, const std::string& value)
     add(std::move(p));
 }
 
+void Component::remove(icalproperty_kind kind)
+{
+    while (icalproperty* p = icalcomponent_get_first_property(c_.get(), kind)) {
+        icalcomponent_remove_property(c_.get(), p);
+        icalproperty_free(p);
+    }
+}
+
 std::string Component::text() const
 {
     BufferPtr buffer(icalcomponent_as_ical_string_r(c_.get()));

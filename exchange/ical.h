@@ -38,6 +38,8 @@ public:
     void add(Component child);
     // An X- property with a text value.
     void add_x(const char* name, const std::string& value);
+    // Takes every property of `kind` out, and frees it.
+    void remove(icalproperty_kind kind);
 
     // The component as iCalendar text, folded and escaped by libical.
     std::string text() const;

@@ -2,6 +2,7 @@
 
 #include "calendar/alarmplan.h"
 #include "calendar/annual.h"
+#include "exchange/icaltime.h"
 #include "platform/platform.h"
 #include "storage/utf8.h"
 
@@ -14,11 +15,6 @@
 namespace exchange {
 
 namespace {
-
-struct PropertyAndAlarm {
-    ical::PropertyPtr property;
-    bool with_alarm = false;
-};
 
 constexpr std::array<const char*, 4> category_letters{"A", "B", "C", "D"};
 constexpr std::array<const char*, 4> category_texts{"重要，急", "重要，不急", "不重要，急", "不重要，不急"};
@@ -68,22 +64,7 @@ std::optional<DateCn::Date> parse_day(const std::string& text)
     return DateCn::make_date(y, m, d);
 }
 
-icaltimetype to_ical(const DateCn::Date& d)
-{
-    return ical::date(DateCn::year_of(d), DateCn::month_of(d), DateCn::day_of(d));
-}
-
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-std::string daykey_of(const icaltimetype& t)
-{
-    return std::to_string(t.year) + two_digits(t.month) + two_digits(t.day);
-}
-
-std::string iso_of(const icaltimetype& t)
-{
-    return std::to_string(t.year) + "-" + two_digits(t.month) + "-" + two_digits(t.day);
-}
 
 // Line breaks in iCalendar text are single line feeds.
 std::string with_line_feeds(const std::string& text)
@@ -149,37 +130,6 @@ int notice_days(const std::string& days)
 {
     const int n = number(trimmed(days), default_notice_days);
     return n < 1 || n > 99 ? default_notice_days : n;
-}
-
-// The local wall-clock time of a time given in UTC or in a zone the file
-// names; a floating time, and one in a zone that cannot be found, as
-// written.
-icaltimetype local_time(icaltimetype t)
-{
-    if (t.is_date || (!icaltime_is_utc(t) && !t.zone))
-        return t;
-    const platform::LocalTime local =
-        platform::local_time_of(icaltime_as_timet_with_zone(t, t.zone ? t.zone : icaltimezone_get_utc_timezone()));
-    icaltimetype out = t;
-    out.zone = nullptr;
-    out.year = local.year;
-    out.month = local.month;
-    out.day = local.day;
-    out.hour = local.hour;
-    out.minute = local.minute;
-    out.second = local.second;
-    return out;
-}
-
-std::optional<icaltimetype> time_of(icalcomponent* c, icalproperty_kind kind)
-{
-    icalproperty* p = icalcomponent_get_first_property(c, kind);
-    if (!p)
-        return std::nullopt;
-    const icaltimetype t = icalproperty_get_datetime_with_component(p, c);
-    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
-        return std::nullopt;
-    return local_time(t);
 }
 
 // A local wall-clock time, or a day, as the alarms keep time.
@@ -407,41 +357,7 @@ std::vector<DateCn::Date> lunar_returns(const DateCn::Date& first)
     return dates;
 }
 
-std::optional<ical::Component> local_time_zone()
-{
-    const std::string id = platform::time_zone_id();
-    icaltimezone* zone = id.empty() ? nullptr : icaltimezone_get_builtin_timezone(id.c_str());
-    icalcomponent* definition = zone ? icaltimezone_get_component(zone) : nullptr;
-    if (!definition)
-        return std::nullopt;
-    // libical names its zones with a prefix of its own; other programs know
-    // them by the plain name.
-    ical::Component c(ical::ComponentPtr(icalcomponent_new_clone(definition)));
-    if (icalproperty* tzid = icalcomponent_get_first_property(c.get(), ICAL_TZID_PROPERTY))
-        icalproperty_set_tzid(tzid, id.c_str());
-    return c;
-}
-
 namespace {
-
-// DUE at the task's time on its day, in the local zone under the TZID of
-// local_time_zone(), or floating where the zone is not known; a day alone
-// for an all-day task.
-PropertyAndAlarm due_of(const DatedTask& t, const DateCn::Date& day)
-{
-    const std::optional<int> minute = alarmplan::parse_time(t.task.time);
-    if (!minute)
-        return {ical::owned(icalproperty_new_due(to_ical(day))), false};
-    icaltimetype at = to_ical(day);
-    at.is_date = 0;
-    at.hour = *minute / 60;
-    at.minute = *minute % 60;
-    at.second = 0;
-    ical::PropertyPtr due = ical::owned(icalproperty_new_due(at));
-    if (const std::string id = platform::time_zone_id(); !id.empty() && icaltimezone_get_builtin_timezone(id.c_str()))
-        icalproperty_add_parameter(due.get(), icalparameter_new_tzid(id.c_str()));
-    return {std::move(due), t.task.alarm != alarmplan::no_alarm};
-}
 
 // A display alarm the lead before the task's end (its DUE).
 ical::Component alarm_before_due(int lead, const std::string& text)
@@ -469,9 +385,8 @@ ical::Component task_component(const DatedTask& t, const std::string& uid, icalt
     add_common(c, uid, stamp);
     const std::string text = utf8::repaired(t.task.text);
     c.add(ical::owned(icalproperty_new_summary(text.c_str())));
-    PropertyAndAlarm due = due_of(t, *day);
-    c.add(std::move(due.property));
-    if (due.with_alarm)
+    c.add(at_time(icalproperty_new_due, *day, t.task.time));
+    if (!t.task.time.empty() && t.task.alarm != alarmplan::no_alarm)
         c.add(alarm_before_due(t.task.alarm, text));
     c.add(ical::owned(
         icalproperty_new_status(t.task.state == task_done ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION)));

@@ -9,6 +9,7 @@
 
 #include "calendar/DateCn.h"
 #include "exchange/ical.h"
+#include "exchange/icaltime.h"
 #include "storage/exchangerows.h"
 
 namespace exchange {
@@ -28,11 +29,6 @@ std::string priority_category(int priority);
 // by the lunar date comes back, up to 2050: on the same lunar month and day
 // (the 30th on the 29th in a short month, a leap month as the ordinary one).
 std::vector<DateCn::Date> lunar_returns(const DateCn::Date& first);
-
-// The VTIMEZONE of the local time zone, named by its tz name
-// ("Asia/Shanghai"), for a calendar that holds timed tasks; nothing where
-// the zone is not known, whose times are then floating.
-std::optional<ical::Component> local_time_zone();
 
 // Export: one component per record.  `stamp` is the DTSTAMP.  A timed task
 // is due at its time in the local zone, its alarm a display alarm before

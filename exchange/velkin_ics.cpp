@@ -10,6 +10,7 @@
 
 #include "exchange/calendarfile.h"
 #include "storage/datafile.h"
+#include "storage/holidayfiles.h"
 
 namespace {
 
@@ -64,12 +65,21 @@ bool is_daykey(const std::string& s) { return s.size() == 8 && s.find_first_not_
 
 }  // namespace
 
+// The working days of repeating tasks are those of the holiday arrangement
+// in use beside the data file, as the program has them.
+void load_holidays_beside(const std::string& data)
+{
+    const std::filesystem::path folder = std::filesystem::path(data).parent_path() / "holidays";
+    app_holidays = holidays::HolidayCalendar(load_arrangements(folder.string()).years);
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 4)
         return usage();
     const std::string command = argv[1];
     try {
+        load_holidays_beside(argv[2]);
         if (command == "export" && argc == 4)
             return run_export(argv[2], argv[3], {});
         if (command == "export" && argc == 6 && is_daykey(argv[4]) && is_daykey(argv[5]))

@@ -1,5 +1,9 @@
 #include "storage/exchangerows.h"
 
+#include <map>
+
+#include "storage/series.h"
+
 namespace exchangerows {
 
 namespace {
@@ -22,12 +26,33 @@ constexpr const char* in_range = "sDate IS NOT NULL AND (?1 IS NULL OR sDate >= 
 std::vector<DatedTask> tasks(TSQLiteDatabase& db, const DayRange& range)
 {
     TSQLiteTable t = db.query(std::string("SELECT sDate, ") + daydata::task_columns + " FROM vk_schedule WHERE " +
-                                  in_range + " ORDER BY sDate, ID",
+                                  in_range + " AND sRule IS NULL AND sSeries IS NULL ORDER BY sDate, ID",
                               range_params(range));
     std::vector<DatedTask> list;
     list.reserve(static_cast<std::size_t>(t.row_count()));
     for (; !t.at_end(); t.next())
         list.push_back(DatedTask{t.field_text(0), daydata::task_at(t, 1)});
+    return list;
+}
+
+std::vector<DatedSeries> series(TSQLiteDatabase& db)
+{
+    std::vector<DatedSeries> list;
+    std::map<std::string, std::size_t> by_uid;
+    TSQLiteTable s = db.query(std::string("SELECT sDate, ") + daydata::task_columns +
+                              " FROM vk_schedule WHERE sRule IS NOT NULL AND sDate IS NOT NULL ORDER BY ID");
+    for (; !s.at_end(); s.next()) {
+        DatedTask t{s.field_text(0), daydata::task_at(s, 1)};
+        by_uid[t.task.uid] = list.size();
+        list.push_back({std::move(t), {}});
+    }
+    TSQLiteTable e = db.query(std::string("SELECT sOccurrence, sDate, ") + daydata::task_columns +
+                              " FROM vk_schedule WHERE sSeries IS NOT NULL ORDER BY sOccurrence, ID");
+    for (; !e.at_end(); e.next()) {
+        DatedException exception{e.field_text(0), e.field_text(1), daydata::task_at(e, 2)};
+        if (const auto found = by_uid.find(exception.task.series); found != by_uid.end())
+            list[found->second].exceptions.push_back(std::move(exception));
+    }
     return list;
 }
 
@@ -59,6 +84,14 @@ void add(TSQLiteDatabase& db, const Additions& additions)
     const daydata::Stamp now = daydata::wall_clock_now();
     for (const DatedTask& t : additions.tasks)
         db.execute(daydata::insert_task(t.daykey, t.task, daydata::new_alarm(t.daykey, t.task, now)));
+    for (const DatedSeries& s : additions.series) {
+        daydata::Task task = s.series.task;
+        task.uid.clear();
+        const std::string uid = series::add(db, s.series.daykey, task, now);
+        for (const DatedException& e : s.exceptions)
+            series::write_exception(db, uid, e.occurrence, e.daykey, e.task,
+                                    e.daykey.empty() ? 0 : daydata::new_alarm(e.daykey, e.task, now), now);
+    }
     for (const DatedNote& n : additions.notes) {
         db.execute("DELETE FROM vk_note WHERE sDate = ?", {n.daykey});
         db.execute("INSERT INTO vk_note(sDate,sNote) VALUES (?,?)", {n.daykey, n.text});

@@ -33,8 +33,28 @@ struct DatedNote {
 // An anniversary with its kind, the sourcebz column.
 using KindedAnniversary = daydata::Anniversary;
 
-// The tasks by day, each day's in the order stored.
+// An occurrence of a series that is a row of its own: the day it stands
+// for, the day it is on (empty once deleted) and what it says.
+struct DatedException {
+    std::string occurrence;
+    std::string daykey;
+    daydata::Task task;
+    bool operator==(const DatedException&) const = default;
+};
+
+// A series of tasks (its day is the day it starts, its task has the rule)
+// with its exceptions, by the day they stand for.
+struct DatedSeries {
+    DatedTask series;
+    std::vector<DatedException> exceptions;
+    bool operator==(const DatedSeries&) const = default;
+};
+
+// The tasks of one day each by day, each day's in the order stored; the
+// series and their exceptions are not among them.
 std::vector<DatedTask> tasks(TSQLiteDatabase& db, const DayRange& range = {});
+// Every series with its exceptions, in the order stored.
+std::vector<DatedSeries> series(TSQLiteDatabase& db);
 // The first note row of each day, by day.
 std::vector<DatedNote> notes(TSQLiteDatabase& db, const DayRange& range = {});
 // Every anniversary in the order stored.
@@ -47,6 +67,7 @@ struct Additions {
     std::vector<DatedTask> tasks;
     std::vector<DatedNote> notes;
     std::vector<KindedAnniversary> anniversaries;
+    std::vector<DatedSeries> series;  // each a new series, its exceptions with it
 };
 // Writes all of `additions` in one transaction, or nothing.
 void add(TSQLiteDatabase& db, const Additions& additions);

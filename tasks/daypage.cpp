@@ -9,6 +9,7 @@
 #include "tasks/plandialog.h"
 #include "tasks/schedulemanage.h"
 #include "tasks/scopedialog.h"
+#include "tasks/seriesops.h"
 #include "tasks/storedtasks.h"
 #include "tasks/taskchangedialog.h"
 #include "tasks/taskflags.h"
@@ -199,18 +200,8 @@ void DayTaskPage::edit_occurrence(int row, const TaskRow& task)
 
 void DayTaskPage::delete_occurrence(const TaskRow& task)
 {
-    const Scope scope = ask_scope(task.text, QStringLiteral("要删除哪些？"), host_.host_window());
-    const std::string uid = task.series.toStdString(), occurrence = task.occurrence.toStdString();
-    switch (scope) {
-    case Scope::once:
-        change_series([&](TSQLiteDatabase& db) { series::remove_occurrence(db, uid, occurrence, now_stamp()); });
-        break;
-    case Scope::following:
-        change_series([&](TSQLiteDatabase& db) { series::remove_following(db, uid, occurrence, now_stamp()); });
-        break;
-    case Scope::all: change_series([&](TSQLiteDatabase& db) { series::remove_all(db, uid); }); break;
-    case Scope::cancelled: break;
-    }
+    if (const std::optional<SeriesChange> deletion = occurrence_deletion(task, host_.host_window()))
+        change_series(*deletion);
 }
 
 void DayTaskPage::sg_mon_logDblClick()

@@ -5,8 +5,10 @@
 
 #include "storage/datafile.h"
 #include "storage/daydata.h"
+#include "storage/series.h"
 #include "tasks/daylist.h"
 #include "tasks/radiogroup.h"
+#include "tasks/seriesops.h"
 #include "tasks/taskflags.h"
 #include "tasks/taskgrid.h"
 #include "ui_frm_schedule_manage.h"
@@ -65,9 +67,12 @@ ScheduleManageWindow::~ScheduleManageWindow()
 
 TaskGrid& ScheduleManageWindow::grid() const { return *ui->sg_schedule_manage; }
 
+// The days, and after them every series in a node of its own.
 void ScheduleManageWindow::fill_tree()
 {
     ui->RzTreeView1->fill(daydata::daykeys(open_app_database(), daydata::DayTable::Tasks));
+    if (!series::all(open_app_database()).empty())
+        ui->RzTreeView1->add_node(QStringLiteral("重复任务"), series_list_key);
 }
 
 // Only the list of a day on screen, loaded without error, is written; with
@@ -79,6 +84,14 @@ bool ScheduleManageWindow::write_back()
         schedule_changed = false;
         return true;
     }
+    if (shown_day_ == series_list_key)
+        return uikit::report_errors([this] {
+            if (!schedule_changed)
+                return;
+            write_series_list(grid().tasks());
+            schedule_changed = false;
+            host_.redraw_selected_month();
+        });
     return uikit::report_errors([this] { tasks::savedata2fx_schedule(grid(), shown_day_, host_); });
 }
 
@@ -88,10 +101,17 @@ void ScheduleManageWindow::show_day(const QString& day)
 {
     manage_task_day = day;
     changing_rows_ = true;
-    const bool loaded = uikit::report_errors([&] { load_schedule(grid(), day); });
+    const bool series_list = day == series_list_key;
+    const bool loaded = uikit::report_errors([&] {
+        if (series_list)
+            grid().set_tasks(series_rows());
+        else
+            load_schedule(grid(), day);
+    });
     start_at_first_row();
     changing_rows_ = false;
-    set_buttons_enabled(loaded, loaded);
+    // A series is added on its first day, not in the list of them all.
+    set_buttons_enabled(loaded && !series_list, loaded);
     shown_day_ = loaded ? day : QString();
 }
 
@@ -173,12 +193,20 @@ void ScheduleManageWindow::bt_editClick()
     task->time = was.time;
     task->alarm = was.alarm;
     task->uid = was.uid;
+    task->rule = was.rule;
+    task->series = was.series;
+    task->occurrence = was.occurrence;
     grid().set_task(row, *task);
     schedule_changed = true;
 }
 
 void ScheduleManageWindow::bt_delClick()
 {
+    const TaskRow task = grid().task(grid().current_task_row());
+    if (!task.series.isEmpty()) {
+        delete_occurrence(task);
+        return;
+    }
     const bool only_row = grid().rowCount() <= 1;
     changing_rows_ = true;
     grid().delete_task(grid().current_task_row());
@@ -186,6 +214,19 @@ void ScheduleManageWindow::bt_delClick()
     if (only_row)
         set_buttons_enabled(true, false);
     schedule_changed = true;
+}
+
+// The day's list written back first, then the deletion, then the day
+// shown anew.
+void ScheduleManageWindow::delete_occurrence(const TaskRow& task)
+{
+    const std::optional<SeriesChange> deletion = occurrence_deletion(task, this);
+    if (!deletion || !write_back())
+        return;
+    if (uikit::report_errors([&] { (*deletion)(open_app_database()); })) {
+        show_day(shown_day_);
+        host_.redraw_selected_month();
+    }
 }
 
 void ScheduleManageWindow::Button1Click() { close(); }

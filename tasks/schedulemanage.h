@@ -64,6 +64,7 @@ private:
     // when the text is blank.
     std::optional<TaskRow> typed_task();
     void start_at_first_row();
+    void delete_occurrence(const TaskRow& task);
 
     std::unique_ptr<Ui::frm_schedule_manage> ui;
     uikit::DayHost& host_;

@@ -185,7 +185,16 @@ int DateTree::level(const QTreeWidgetItem* item)
 
 QString DateTree::daykey(const QTreeWidgetItem* item)
 {
-    return item && level(item) == Day ? item->data(0, daykey_role).toString() : QString();
+    return item && (level(item) == Day || !item->data(0, daykey_role).toString().isEmpty())
+               ? item->data(0, daykey_role).toString()
+               : QString();
+}
+
+void DateTree::add_node(const QString& text, const QString& key)
+{
+    QTreeWidgetItem* node = new_node(text, icons()[13]);
+    node->setData(0, daykey_role, key);
+    addTopLevelItem(node);
 }
 
 }  // namespace uikit

@@ -23,8 +23,12 @@ public:
     void fill(std::vector<std::string> daykeys);
 
     static int level(const QTreeWidgetItem* item);
-    // The DayKey a day node carries; empty for year and month nodes.
+    // The DayKey a day node carries, or the key of a node of add_node; empty
+    // for year and month nodes.
     static QString daykey(const QTreeWidgetItem* item);
+    // A node of its own after the years, carrying `key` as a day node
+    // carries its DayKey.
+    void add_node(const QString& text, const QString& key);
 
     // Makes `item` the current node again, without reporting the change: for
     // a window that could not leave the node.  It happens once the event
