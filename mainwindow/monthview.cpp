@@ -257,8 +257,8 @@ void MonthView::redraw_month(QDate date)
         std::optional<SqlTransaction> snapshot;
         if (!app_database->transaction_open())
             snapshot.emplace(*app_database);
-        series_days_ = series::occurrence_days(*app_database, uikit::daykey_of(first).toStdString(),
-                                               uikit::daykey_of(first.addDays(days - 1)).toStdString());
+        series_days_ = series::occurrence_days(*app_database, DateCn::make_date(first.year(), first.month(), 1),
+                                               DateCn::make_date(first.year(), first.month(), days));
         for (int k = 1; k <= days; ++k)
             draw_day(first_cell + k - 1, k, date);
         if (snapshot)
@@ -362,8 +362,8 @@ void MonthView::draw_day(int cell, int day, QDate date)
     const QDate cell_date(date.year(), date.month(), day);
     const std::string key = uikit::daykey_of(cell_date).toStdString();
     daydata::DayMarks marks = daydata::day_marks(*app_database, key);
-    if (const auto repeating = series_days_.find(key); repeating != series_days_.end())
-        series::add_to(marks, repeating->second);
+    if (static_cast<std::size_t>(day - 1) < series_days_.size())
+        series::add_to(marks, series_days_[static_cast<std::size_t>(day - 1)]);
     task_marks[cell]->setVisible(marks.tasks);
     note_marks[cell]->setVisible(marks.note);
     const QStringList anniversaries = anniversaries_.on(cell_date);

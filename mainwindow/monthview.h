@@ -100,7 +100,7 @@ private:
     std::array<uikit::Shape*, cell_count> anniversary_marks{};
     anniversaries::AnniversaryDays anniversaries_;
     // The days of the month on show that series of tasks lie on.
-    std::map<std::string, series::DayOccurrences> series_days_;
+    std::vector<series::DayOccurrences> series_days_;  // from the first of the month on
     MonthGrid* grid_ = nullptr;
     std::array<DayCell*, cell_count> cells{};
     std::array<bool, cell_count> drawn{};

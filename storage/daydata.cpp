@@ -221,9 +221,13 @@ void write_day(TSQLiteDatabase& db, const std::string& daykey, const std::vector
     for (const Task& task : tasks) {
         if (!written_as_row(db, task))
             continue;
-        inserts.push_back(insert_task(daykey, task, alarm_kept_or_new(before, daykey, task, now)));
-        if (task.is_occurrence())
-            series_written.push_back(task.series);
+        // An occurrence of its own repeats nothing: the series does.
+        Task row = task;
+        if (row.is_occurrence())
+            row.rule.clear();
+        inserts.push_back(insert_task(daykey, row, alarm_kept_or_new(before, daykey, row, now)));
+        if (row.is_occurrence())
+            series_written.push_back(row.series);
     }
     db.execute("DELETE FROM vk_schedule WHERE sDate = ? AND sRule IS NULL", {text(daykey)});
     for (const SqlStatement& insert : inserts)

@@ -27,8 +27,8 @@ constexpr const char* version3_columns[] = {
 };
 // The next alarm is the first entry of this index; rows without a pending
 // alarm, nearly all of them, are not in it.
-// The times of a day's timed tasks, for the month view, are read from this
-// one.
+// The times of a day's timed tasks, for the month view, are read from the
+// second.
 constexpr const char* version3_indexes[] = {
     "CREATE INDEX IF NOT EXISTS schedule_alarm ON vk_schedule(nAlarmAt) WHERE nAlarmAt IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS schedule_timed ON vk_schedule(sDate, sTime) WHERE sTime IS NOT NULL",
@@ -64,8 +64,12 @@ constexpr const char* version4_columns[] = {
     "ALTER TABLE vk_schedule ADD COLUMN [sSeries] VARCHAR (64) NULL",
     "ALTER TABLE vk_schedule ADD COLUMN [sOccurrence] VARCHAR (8) NULL",
 };
-// The series, few among many rows, and the exceptions of a range of days.
+// The series, few among many rows, and the exceptions of a range of days;
+// the times of a day's timed tasks without those of series, which lie on
+// other days than their own, still read from the index alone.
 constexpr const char* version4_indexes[] = {
+    "DROP INDEX IF EXISTS schedule_timed",
+    "CREATE INDEX schedule_timed ON vk_schedule(sDate, sTime) WHERE sTime IS NOT NULL AND sRule IS NULL",
     "CREATE INDEX IF NOT EXISTS schedule_repeating ON vk_schedule(sDate) WHERE sRule IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS schedule_exception ON vk_schedule(sOccurrence, sSeries) WHERE sSeries IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS schedule_series ON vk_schedule(sSeries) WHERE sSeries IS NOT NULL",

@@ -147,26 +147,33 @@ std::vector<Task> occurrences_on(TSQLiteDatabase& db, const std::string& daykey)
     return tasks;
 }
 
-std::map<std::string, DayOccurrences> occurrence_days(TSQLiteDatabase& db, const std::string& first,
-                                                      const std::string& last)
+// Worked out by the day's place in the range, with no text made for a
+// day: a thousand series give thousands of occurrences a month.
+std::vector<DayOccurrences> occurrence_days(TSQLiteDatabase& db, DateCn::Date first, DateCn::Date last)
 {
-    std::map<std::string, DayOccurrences> days;
-    const std::optional<DateCn::Date> from = daydata::date_of(first), to = daydata::date_of(last);
+    using std::chrono::sys_days;
+    std::vector<DayOccurrences> days;
     const std::vector<Series>& list = all(db);
-    if (!from || !to || list.empty())
+    if (!first.ok() || !last.ok() || last < first || list.empty())
         return days;
-    const repeat::Span span(*from, *to, app_holidays);
-    const auto taken = exceptions_between(db, first, last);
+    days.resize(static_cast<std::size_t>((sys_days{last} - sys_days{first}).count() + 1));
+    const repeat::Span span(first, last, app_holidays);
+    std::map<std::string, std::set<DateCn::Date>> taken;
+    for (const auto& [uid, key] : exceptions_between(db, daydata::daykey_of(first), daydata::daykey_of(last)))
+        if (const std::optional<DateCn::Date> d = daydata::date_of(key))
+            taken[uid].insert(*d);
     for (const Series& s : list) {
-        if (!reaches(s, *from) && s.first > *to)
+        if (s.first > last || (s.rule.end == repeat::End::until_date && s.rule.until < first))
             continue;
+        const auto own = taken.find(s.task.uid);
+        const std::optional<int> minute = alarmplan::parse_time(s.task.time);
         for (const DateCn::Date& d : repeat::occurrences(s.rule, s.first, span)) {
-            const std::string key = daydata::daykey_of(d);
-            if (taken.count({s.task.uid, key}))
+            if (own != taken.end() && own->second.count(d))
                 continue;
-            DayOccurrences& day = days[key];
-            if (!s.task.time.empty())
-                day.times.push_back(s.task.time);
+            DayOccurrences& day = days[static_cast<std::size_t>((sys_days{d} - sys_days{first}).count())];
+            day.any = true;
+            if (minute)
+                day.minutes.push_back(*minute);
         }
     }
     return days;
@@ -174,16 +181,19 @@ std::map<std::string, DayOccurrences> occurrence_days(TSQLiteDatabase& db, const
 
 void add_to(daydata::DayMarks& marks, const DayOccurrences& occurrences)
 {
-    marks.tasks = true;
-    if (occurrences.times.empty())
+    if (!occurrences.any)
         return;
-    std::vector<std::string> times = occurrences.times;
+    marks.tasks = true;
+    if (occurrences.minutes.empty())
+        return;
+    std::set<std::string> times;
+    for (int minute : occurrences.minutes)
+        times.insert(alarmplan::time_text(minute));
     for (std::size_t from = 0; !marks.task_times.empty() && from <= marks.task_times.size();) {
         const std::size_t end = std::min(marks.task_times.find("、", from), marks.task_times.size());
-        times.push_back(marks.task_times.substr(from, end - from));
+        times.insert(marks.task_times.substr(from, end - from));
         from = end + std::string("、").size();
     }
-    std::sort(times.begin(), times.end());
     marks.task_times.clear();
     for (const std::string& t : times)
         marks.task_times += (marks.task_times.empty() ? "" : "、") + t;

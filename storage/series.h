@@ -41,17 +41,17 @@ std::optional<Series> find(TSQLiteDatabase& db, const std::string& uid);
 // with the series' content and rule, `series` and `occurrence` set, no uid.
 std::vector<Task> occurrences_on(TSQLiteDatabase& db, const std::string& daykey);
 
-// What the month view marks of the days `first` to `last` (DayKeys): the
-// days an occurrence of a series lies on (those of its rule that are no
-// rows of their own), with the times of the timed ones.
+// What the month view marks of the days `first` to `last`, one entry a
+// day from `first` on: whether an occurrence of a series lies on it (one
+// of its rule that is no row of its own), and the times of the timed ones.
 struct DayOccurrences {
-    std::vector<std::string> times;  // "hh:mm", of the timed occurrences
+    bool any = false;
+    std::vector<int> minutes;  // minutes of the day, as they come
 };
-std::map<std::string, DayOccurrences> occurrence_days(TSQLiteDatabase& db, const std::string& first,
-                                                      const std::string& last);
+std::vector<DayOccurrences> occurrence_days(TSQLiteDatabase& db, DateCn::Date first, DateCn::Date last);
 
 // A day's marks with the occurrences on it: it has tasks, and its times
-// are those of both, in order.
+// are those of both, in order, each once.
 void add_to(daydata::DayMarks& marks, const DayOccurrences& occurrences);
 
 // The days of the series' own exceptions (the occurrences that are rows of

@@ -10,11 +10,9 @@
 
 namespace tasks {
 
-void load_schedule(TaskGrid& grid, const QString& day)
-{
-    grid.clear_list();
-    grid.set_tasks(stored_tasks(day));
-}
+// The grid's rows are kept and only what differs is written: a day of many
+// tasks, and a day shown again, costs the less.
+void load_schedule(TaskGrid& grid, const QString& day) { grid.set_tasks(stored_tasks(day)); }
 
 void savedata2fx_schedule2(const TaskGrid& grid, const QString& day)
 {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <numeric>
 
@@ -97,7 +98,9 @@ public:
         painter->fillRect(option.rect, open ? open_orange : done_green);
         painter->setFont(option.font);
         QString text = index.data().toString();
-        if (index.column() == text_column && !index.siblingAtColumn(time_column).data(rule_role).toString().isEmpty())
+        const QModelIndex time = index.siblingAtColumn(time_column);
+        if (index.column() == text_column &&
+            (!time.data(rule_role).toString().isEmpty() || !time.data(series_role).toString().isEmpty()))
             text += repeat_mark;
         draw_cell_text(painter, option.rect, text);
         if (index.row() == grid_.underlined_row())
@@ -213,8 +216,12 @@ void TaskGrid::set_task(int row, const TaskRow& task)
                 time->setData(role, *value);
     }
     // A screen reader hears that it repeats, as the eye sees the mark.
-    if (QTableWidgetItem* text = item(row, text_column))
-        text->setData(Qt::AccessibleTextRole, task.repeats() ? task.text + QStringLiteral("（重复）") : QVariant());
+    if (QTableWidgetItem* text = item(row, text_column)) {
+        const QVariant heard =
+            task.repeats() || !task.series.isEmpty() ? QVariant(task.text + QStringLiteral("（重复）")) : QVariant();
+        if (text->data(Qt::AccessibleTextRole) != heard)
+            text->setData(Qt::AccessibleTextRole, heard);
+    }
 }
 
 QList<TaskRow> TaskGrid::tasks() const
@@ -267,13 +274,19 @@ int TaskGrid::row_of(const QString& uid) const
     return -1;
 }
 
+// The rows are counted first, so the view learns of new ones; the cells
+// are then filled without a signal for each, and the view told once.
 void TaskGrid::set_tasks(const QList<TaskRow>& tasks)
 {
     setRowCount(std::max(1, static_cast<int>(tasks.size())));
-    if (tasks.isEmpty())
-        set_task(0, {});
-    for (int row = 0; row < tasks.size(); ++row)
-        set_task(row, tasks[row]);
+    {
+        const QSignalBlocker quiet(model());
+        if (tasks.isEmpty())
+            set_task(0, {});
+        for (int row = 0; row < tasks.size(); ++row)
+            set_task(row, tasks[row]);
+    }
+    emit model()->dataChanged(model()->index(0, 0), model()->index(rowCount() - 1, columnCount() - 1));
 }
 
 void TaskGrid::append_task(const TaskRow& task)

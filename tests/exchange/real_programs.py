@@ -45,6 +45,15 @@ def make_sample(folder):
     db.execute("INSERT INTO vk_schedule(sDate,lb,sState,sItem,sTime,nAlarm) VALUES (?,?,?,?,?,?)",
                ("20270910", "B", "进行中", "开会", "15:00", 10))
     tasks.append(None)
+    # "周会" every Wednesday from 1 September 2027, six times: the second
+    # finished on its own, the third deleted.
+    db.execute("INSERT INTO vk_schedule(sDate,lb,sState,sItem,sUid,sRule) VALUES (?,?,?,?,?,?)",
+               ("20270901", "A", "进行中", "周会", "weekly", "FREQ=WEEKLY;BYDAY=WE;COUNT=6"))
+    db.execute("INSERT INTO vk_schedule(sDate,lb,sState,sItem,sUid,sSeries,sOccurrence) VALUES (?,?,?,?,?,?,?)",
+               ("20270908", "A", "已完成", "周会", "weekly-done", "weekly", "20270908"))
+    db.execute("INSERT INTO vk_schedule(sDate,lb,sState,sItem,sUid,sSeries,sOccurrence) VALUES (?,?,?,?,?,?,?)",
+               (None, "", "", "", "weekly-gone", "weekly", "20270915"))
+    tasks.append(None)
     db.execute("INSERT INTO vk_note(sDate,sNote) VALUES (?,?)", ("20270910", "第一行\r\n第二行"))
     anniversaries = [("1990-09-28", "2", "07", "开启", "妈妈生日"), ("2000-02-29", "1", "03", "关闭", "闰日"),
                      ("2026-05-01", "0", "15", "开启", "一次")]
@@ -81,13 +90,15 @@ def wait_for_server(url, deadline):
     return False
 
 
-def one_item_calendar(component, zones):
+def one_item_calendar(components, zones):
+    """One resource: an item with the overrides that share its UID."""
     calendar = icalendar.Calendar()
     calendar.add("prodid", "-//Velkin test//PUT//EN")
     calendar.add("version", "2.0")
     for zone in zones:
         calendar.add_component(zone)
-    calendar.add_component(component)
+    for component in components:
+        calendar.add_component(component)
     return calendar.to_ical()
 
 
@@ -110,10 +121,12 @@ def radicale_takes_every_item(home, items, zones):
         collection = base + "/velkin/calendar/"
         with send(collection, "MKCALENDAR") as answer:
             check(answer.status in (200, 201), "MKCALENDAR answered %d" % answer.status)
+        by_uid = {}
         for component in items:
-            uid = str(component["UID"])
+            by_uid.setdefault(str(component["UID"]), []).append(component)
+        for uid, components in by_uid.items():
             try:
-                with send(collection + uid + ".ics", "PUT", one_item_calendar(component, zones),
+                with send(collection + uid + ".ics", "PUT", one_item_calendar(components, zones),
                           {"Content-Type": "text/calendar; charset=utf-8"}) as answer:
                     check(answer.status in (200, 201, 204), "PUT %s answered %d" % (uid, answer.status))
             except urllib.error.HTTPError as e:
@@ -121,8 +134,11 @@ def radicale_takes_every_item(home, items, zones):
         with send(collection, "GET") as answer:
             stored = icalendar.Calendar.from_ical(answer.read())
         # Every item is on the server, on its day.
-        held = {str(c["UID"]): c for c in stored.walk() if c.name in ("VTODO", "VJOURNAL", "VEVENT")}
+        held = {str(c["UID"]): c for c in stored.walk()
+                if c.name in ("VTODO", "VJOURNAL", "VEVENT") and "RECURRENCE-ID" not in c}
         for component in items:
+            if "RECURRENCE-ID" in component:
+                continue
             uid = str(component["UID"])
             check(uid in held, "radicale does not hold %s" % uid)
             for day in ("DUE", "DTSTART"):
@@ -139,17 +155,23 @@ def radicale_takes_every_item(home, items, zones):
         log.close()
 
 
-def khal_lists_lunar_birthday(home, ics):
+def khal_environment(home):
+    """khal configured with one calendar in the temporary folder, made once."""
     config_dir = os.path.join(home, ".config", "khal")
     vdir = os.path.join(home, "calendars", "velkin")
-    os.makedirs(config_dir)
-    os.makedirs(vdir)
-    with open(os.path.join(config_dir, "config"), "w") as f:
-        f.write("[calendars]\n[[velkin]]\npath = %s\n[locale]\nlocal_timezone = UTC\ndefault_timezone = UTC\n"
-                "timeformat = %%H:%%M\ndateformat = %%Y-%%m-%%d\nlongdateformat = %%Y-%%m-%%d\n"
-                "datetimeformat = %%Y-%%m-%%d %%H:%%M\nlongdatetimeformat = %%Y-%%m-%%d %%H:%%M\n" % vdir)
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_DATA_HOME=os.path.join(home, ".local", "share"), LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    if not os.path.isdir(config_dir):
+        os.makedirs(config_dir)
+        os.makedirs(vdir)
+        with open(os.path.join(config_dir, "config"), "w") as f:
+            f.write("[calendars]\n[[velkin]]\npath = %s\n[locale]\nlocal_timezone = UTC\ndefault_timezone = UTC\n"
+                    "timeformat = %%H:%%M\ndateformat = %%Y-%%m-%%d\nlongdateformat = %%Y-%%m-%%d\n"
+                    "datetimeformat = %%Y-%%m-%%d %%H:%%M\nlongdatetimeformat = %%Y-%%m-%%d %%H:%%M\n" % vdir)
+    return dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                XDG_DATA_HOME=os.path.join(home, ".local", "share"), LANG="C.UTF-8", LC_ALL="C.UTF-8")
+
+
+def khal_lists_lunar_birthday(home, ics):
+    env = khal_environment(home)
     imported = subprocess.run(["khal", "import", "--batch", "-a", "velkin", ics], env=env, capture_output=True,
                               text=True, timeout=120)
     check(imported.returncode == 0, "khal import failed: " + imported.stderr)
@@ -189,6 +211,52 @@ def timed_task_reads_back(home, calendar):
     check(row == ("20270910", "09:00", 10), "the timed task reads back in Berlin as %r" % (row,))
 
 
+WEEKLY_DAYS = ["2027-09-01", "2027-09-08", "2027-09-22", "2027-09-29", "2027-10-06"]
+
+
+def weekly_series_reads_back(home, calendar):
+    """icalendar reads the series as one VTODO with its RRULE, its EXDATE and
+    its override; khal, given it as an event, lists it on the days Velkin
+    has; imported again, Velkin keeps the rule."""
+    parts = [c for c in calendar.walk("VTODO") if str(c.get("SUMMARY")) == "周会"]
+    master = [c for c in parts if "RECURRENCE-ID" not in c]
+    overrides = [c for c in parts if "RECURRENCE-ID" in c]
+    check(len(master) == 1 and len(overrides) == 1, "the series reads as %d VTODOs" % len(parts))
+    if len(master) != 1 or len(overrides) != 1:
+        return
+    rule = master[0].get("RRULE")
+    check(rule.get("FREQ") == ["WEEKLY"] and rule.get("BYDAY") == ["WE"] and rule.get("COUNT") == [6],
+          "the RRULE reads %r" % (rule,))
+    check(str(master[0].decoded("DTSTART")) == "2027-09-01", "DTSTART reads %r" % master[0].decoded("DTSTART"))
+    check(overrides[0].decoded("RECURRENCE-ID").isoformat() == "2027-09-08", "the override stands for another day")
+    check(str(overrides[0].get("STATUS")) == "COMPLETED", "the override is not finished")
+
+    # The same recurrence as an event, which khal shows.
+    text = "".join(c.to_ical().decode() for c in parts)
+    text = text.replace("BEGIN:VTODO", "BEGIN:VEVENT").replace("END:VTODO", "END:VEVENT")
+    text = text.replace("DUE;VALUE=DATE:20270908", "DTSTART;VALUE=DATE:20270908")
+    event_file = os.path.join(home, "weekly.ics")
+    with open(event_file, "w") as f:
+        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//test//EN\r\n" + text + "END:VCALENDAR\r\n")
+    env = khal_environment(home)
+    imported = subprocess.run(["khal", "import", "--batch", "-a", "velkin", event_file], env=env,
+                              capture_output=True, text=True, timeout=120)
+    check(imported.returncode == 0, "khal import of the series failed: " + imported.stderr)
+    listed = subprocess.run(["khal", "list", "--format", "{start-date} {title}", "2027-08-25", "60d"], env=env,
+                            capture_output=True, text=True, timeout=120)
+    days = sorted(line.split()[0] for line in listed.stdout.splitlines() if "周会" in line)
+    check(days == WEEKLY_DAYS, "khal lists the weekly series on %s, Velkin on %s" % (days, WEEKLY_DAYS))
+
+    back = os.path.join(home, "back.db")
+    subprocess.run([VELKIN_ICS, "import", back, os.path.join(home, "velkin.ics")], check=True, capture_output=True)
+    db = sqlite3.connect(back)
+    rows = db.execute("SELECT sDate, sRule FROM vk_schedule WHERE sItem = '周会' AND sRule IS NOT NULL").fetchall()
+    gone = db.execute("SELECT count(*) FROM vk_schedule WHERE sSeries IS NOT NULL AND sDate IS NULL").fetchone()
+    db.close()
+    check(rows == [("20270901", "FREQ=WEEKLY;BYDAY=WE;COUNT=6")], "the series reads back as %r" % (rows,))
+    check(gone == (1,), "the deleted occurrence reads back as %r" % (gone,))
+
+
 def main():
     with tempfile.TemporaryDirectory(prefix="velkin_ics_programs_") as home:
         data, tasks, notes, anniversaries = make_sample(home)
@@ -203,7 +271,8 @@ def main():
         check(len(zones) == 1 and str(zones[0].get("TZID")) == "Asia/Shanghai",
               "the export holds the zones %s" % [str(z.get("TZID")) for z in zones])
         kinds = [c.name for c in items]
-        check(kinds.count("VTODO") == tasks, "icalendar reads %d VTODOs" % kinds.count("VTODO"))
+        # The series' finished occurrence is a VTODO of its own.
+        check(kinds.count("VTODO") == tasks + 1, "icalendar reads %d VTODOs" % kinds.count("VTODO"))
         check(kinds.count("VJOURNAL") == notes, "icalendar reads %d VJOURNALs" % kinds.count("VJOURNAL"))
         check(kinds.count("VEVENT") == anniversaries, "icalendar reads %d VEVENTs" % kinds.count("VEVENT"))
         for c in calendar.walk():
@@ -213,6 +282,7 @@ def main():
 
         khal_lists_lunar_birthday(home, ics)
         timed_task_reads_back(home, calendar)
+        weekly_series_reads_back(home, calendar)
         radicale_takes_every_item(home, items, zones)
 
     return 1 if FAILURES else 0

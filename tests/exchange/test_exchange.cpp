@@ -18,6 +18,8 @@
 #include "files.h"
 #include "program_folder_fixture.h"
 #include "storage/datafile.h"
+#include "storage/holidayfiles.h"
+#include "storage/series.h"
 #include "storage/utf8.h"
 #include "uikit/messagebox.h"
 #include "uikit/modal.h"
@@ -442,6 +444,94 @@ private slots:
         QCOMPARE(tasks(*db).front().daykey, daykey.toStdString());
         QCOMPARE(QString::fromStdString(t.category + "|" + t.state + "|" + t.text),
                  category + QStringLiteral("|进行中|") + text);
+    }
+
+    // Every kind of rule, with an occurrence finished, one moved and one
+    // deleted: back as it was, the same days on each side.
+    void a_series_round_trips_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("weekly, two days") << "FREQ=WEEKLY;BYDAY=MO,FR"
+                                          << "09:30";
+        QTest::newRow("every other week, until") << "FREQ=WEEKLY;INTERVAL=2;BYDAY=FR;UNTIL=20270630"
+                                                 << "15:00";
+        QTest::newRow("monthly on the 31st, ten times") << "FREQ=MONTHLY;BYMONTHDAY=-1;COUNT=10"
+                                                        << "";
+        QTest::newRow("second Monday") << "FREQ=MONTHLY;BYDAY=MO;BYSETPOS=2"
+                                       << "";
+        QTest::newRow("working days") << "WORKDAY;COUNT=30"
+                                      << "09:00";
+        QTest::newRow("初一、十五") << "LUNAR-MONTHLY;DAYS=1,15"
+                                    << "";
+        QTest::newRow("lunar yearly") << "LUNAR-YEARLY"
+                                      << "";
+    }
+    void a_series_round_trips()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, time);
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+        load_app_holidays();
+        daydata::Task task{"B", "进行中", "重复的事", time.toStdString(), time.isEmpty() ? -1 : 10};
+        task.rule = rule.toStdString();
+        const std::string uid = series::add(*db, "20261201", task, 0);
+        const auto days = [](TSQLiteDatabase& file) {
+            QStringList list;
+            const DateCn::Date from = DateCn::make_date(2026, 12, 1);
+            const std::vector<series::DayOccurrences> found =
+                series::occurrence_days(file, from, DateCn::make_date(2031, 12, 31));
+            for (std::size_t i = 0; i < found.size(); ++i)
+                if (found[i].any)
+                    list << QString::fromStdString(daydata::daykey_of(
+                        DateCn::Date{std::chrono::sys_days{from} + std::chrono::days{static_cast<int>(i)}}));
+            return list;
+        };
+        const QStringList before = days(*db);
+        QVERIFY(before.size() >= 4);
+        daydata::Task done = task;
+        done.rule.clear();
+        done.state = "已完成";
+        series::write_exception(*db, uid, before[1].toStdString(), before[1].toStdString(), done, 0, 0);
+        series::write_exception(*db, uid, before[2].toStdString(), "20261231", task, 0, 0);
+        series::remove_occurrence(*db, uid, before[3].toStdString(), 0);
+
+        export_calendar(*db, folder.file("out.ics"));
+        auto copy = new_data_file("copy.db");
+        import_calendar(*copy, folder.file("out.ics"));
+        qunsetenv("TZ");
+        tzset();
+        const std::vector<exchangerows::DatedSeries> mine = exchangerows::series(*db),
+                                                     theirs = exchangerows::series(*copy);
+        QCOMPARE(theirs.size(), std::size_t{1});
+        QCOMPARE(theirs[0].series.task, mine[0].series.task);
+        QCOMPARE(theirs[0].exceptions.size(), std::size_t{3});
+        for (std::size_t i = 0; i < 3; ++i) {
+            QCOMPARE(theirs[0].exceptions[i].occurrence, mine[0].exceptions[i].occurrence);
+            QCOMPARE(theirs[0].exceptions[i].daykey, mine[0].exceptions[i].daykey);
+            QCOMPARE(theirs[0].exceptions[i].task.state, mine[0].exceptions[i].task.state);
+        }
+        QCOMPARE(days(*copy), days(*db));
+    }
+
+    // A rule the program cannot keep: the tasks of its days in the next
+    // two years, one a day at most, and the report says so.
+    void a_rule_that_cannot_be_kept_is_read_as_its_days()
+    {
+        const QDate today = QDate::currentDate();
+        const QString start = today.toString("yyyyMMdd");
+        write_text(folder.file("in.ics"),
+                   calendar("BEGIN:VTODO\r\nUID:h\r\nDTSTART:" + start.toStdString() +
+                            "T090000\r\nRRULE:FREQ=HOURLY;INTERVAL=12\r\nSUMMARY:吃药\r\nEND:VTODO\r\n"));
+        const exchange::ImportReport report = import_calendar(*db, folder.file("in.ics"));
+        const std::vector<DatedTask> list = tasks(*db);
+        QVERIFY2(list.size() > 700 && list.size() <= 732, qPrintable(QString::number(list.size())));
+        QCOMPARE(list.front().daykey, start.toStdString());
+        QVERIFY(exchangerows::series(*db).empty());
+        QVERIFY(!report.imported.empty());
+        QVERIFY2(report.imported.front().note.find("FREQ=HOURLY") != std::string::npos,
+                 report.imported.front().note.c_str());
     }
 
     // A timed task and its alarm, in the zone the test runs in (the

@@ -11,6 +11,7 @@
 #include "sample_datafile.h"
 #include "storage/datafile.h"
 #include "storage/daydata.h"
+#include "storage/series.h"
 #include "tasks/daylist.h"
 #include "tasks/taskflags.h"
 #include "tasks/taskgrid.h"
@@ -61,8 +62,10 @@ void BM_load_schedule(benchmark::State& state)
     const QString day = QString::fromStdString(fifty_task_days[0]);
     for (auto _ : state)
         tasks::load_schedule(grid, day);
-    if (grid.rowCount() != 50)
-        state.SkipWithError("the day does not hold 50 tasks");
+    // The day's own 50, and the occurrences of the series that fall on it.
+    if (grid.rowCount() < 50)
+        state.SkipWithError("the day does not hold its 50 tasks");
+    state.counters["rows"] = grid.rowCount();
 }
 BENCHMARK(BM_load_schedule)->Unit(benchmark::kMicrosecond);
 
@@ -125,3 +128,16 @@ void BM_date_change(benchmark::State& state)
 BENCHMARK(BM_date_change)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The days of a month that a thousand series lie on, as the month view asks.
+void BM_series_month_days(benchmark::State& state)
+{
+    TSQLiteDatabase& db = dense_data_file().db();
+    for (auto _ : state) {
+        SqlTransaction snapshot(db);
+        benchmark::DoNotOptimize(
+            series::occurrence_days(db, DateCn::make_date(2021, 3, 1), DateCn::make_date(2021, 3, 31)));
+        snapshot.commit();
+    }
+}
+BENCHMARK(BM_series_month_days)->Unit(benchmark::kMicrosecond);

@@ -96,16 +96,52 @@ void SampleDataFile::add_alarms(int nth)
     tx.commit();
 }
 
+// As a person's series might be, out of every hundred: a few daily and
+// working-day ones, a quarter weekly and a quarter monthly, the rest yearly
+// by either calendar (birthdays) and 初一、十五; a tenth of them ending.
+void SampleDataFile::add_series(int count)
+{
+    struct Kind {
+        int per_hundred;
+        const char* rule;
+    };
+    static const Kind kinds[] = {{2, "FREQ=DAILY"},
+                                 {3, "WORKDAY"},
+                                 {25, "FREQ=WEEKLY"},
+                                 {15, "FREQ=MONTHLY"},
+                                 {10, "FREQ=MONTHLY;BYDAY=MO;BYSETPOS=2"},
+                                 {20, "FREQ=YEARLY"},
+                                 {5, "LUNAR-MONTHLY;DAYS=1,15"},
+                                 {20, "LUNAR-YEARLY"}};
+    std::vector<const char*> rules;
+    for (const Kind& k : kinds)
+        rules.insert(rules.end(), static_cast<std::size_t>(k.per_hundred), k.rule);
+    SqlTransaction tx(*db_);
+    for (int i = 0; i < count; ++i) {
+        std::string rule = rules[static_cast<std::size_t>(i) % rules.size()];
+        if (i % 10 == 3)
+            rule += ";UNTIL=20301231";
+        db_->execute("INSERT INTO vk_schedule(sDate,lb,sState,sItem,sTime,nAlarm,sUid,sRule,sLast) "
+                     "VALUES (strftime('%Y%m%d', '2016-01-01', '+' || ?1 || ' days'), 'A', '进行中', "
+                     "'重复任务 ' || ?2, CASE WHEN ?2 % 2 THEN '09:00' END, CASE WHEN ?2 % 2 THEN 10 END, "
+                     "'series-' || ?2, ?3, CASE WHEN instr(?3, 'UNTIL') THEN '20301231' END)",
+                     {std::int64_t{i * 3650 / count}, std::int64_t{i}, rule});
+    }
+    tx.commit();
+}
+
 SampleDataFile& sample_data_file()
 {
     static SampleDataFile file(100000, 2016, 10);
+    static const bool with_series = (file.add_series(1000), true);
+    (void)with_series;
     return file;
 }
 
 SampleDataFile& dense_data_file()
 {
     static SampleDataFile file(1000000, 2016, 10, 100000);
-    static const bool with_more = (file.add_anniversaries(1000), file.add_alarms(10), true);
+    static const bool with_more = (file.add_anniversaries(1000), file.add_alarms(10), file.add_series(1000), true);
     (void)with_more;
     return file;
 }

@@ -1,11 +1,12 @@
 // Data files of realistic size for the benchmarks, each built once per run
 // in a folder of its own and removed at exit:
-// - sample_data_file(): 100,000 tasks over the ten years 2016-2025 and
-//   3,000 notes;
+// - sample_data_file(): 100,000 tasks over the ten years 2016-2025, 1,000
+//   series of repeating tasks and 3,000 notes;
 // - dense_data_file(): 1,000,000 tasks over the same ten years (about 270 a
 //   day), every tenth of them at a time of day with its alarm still to ring
-//   (100,000 alarms), 100,000 notes (several a day, which only the search
-//   reads) and 1,000 anniversaries of every kind;
+//   (100,000 alarms), 1,000 series of repeating tasks, 100,000 notes
+//   (several a day, which only the search reads) and 1,000 anniversaries of
+//   every kind;
 // - long_data_file(): 1,000,000 tasks over the 150 years 1901-2050 and
 //   3,000 notes.
 #pragma once
@@ -28,6 +29,9 @@ public:
     // Every `nth` task at a time of day (07:00 to 22:59) with an alarm ten
     // minutes ahead, still to ring.
     void add_alarms(int nth);
+    // `count` series of repeating tasks of every kind of rule, starting on
+    // days spread over the years 2016-2025, some of them ending.
+    void add_series(int count);
     // The folder holding velkin.db, with a trailing separator.
     const std::string& folder() const { return folder_; }
 
