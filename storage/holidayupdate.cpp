@@ -24,20 +24,6 @@ namespace {
 // The log keeps about its last half when it grows beyond this.
 constexpr std::uintmax_t longest_log = 64 * 1024;
 
-std::optional<std::string> file_bytes(const std::string& path)
-{
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::path(path), ec))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
-
 // The digest of the year's file in the folder; "" when there is none.
 std::string digest_in_folder(int year)
 {

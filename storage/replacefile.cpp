@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -14,6 +15,20 @@ namespace {
 [[noreturn]] void unable_to_write(const std::string& path) { throw std::runtime_error("Unable to write to " + path); }
 
 }  // namespace
+
+std::optional<std::string> file_bytes(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(path), ec))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
 
 void replace_file(const std::string& path, std::string_view bytes)
 {

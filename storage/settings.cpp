@@ -19,18 +19,6 @@ namespace {
 
 constexpr const char* section = "option";
 
-// The file's bytes, or nothing when there is no regular file to read.
-std::optional<std::string> read_file(const std::string& path)
-{
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::path(path), ec))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void read_int(const IniDocument& doc, const char* key, int& target)
 {
     if (auto text = doc.value(section, key))
@@ -51,7 +39,7 @@ std::string settings_file_path() { return settings_folder() + "vkset.vki"; }
 Settings read_settings(const std::string& path)
 {
     Settings s;
-    auto bytes = read_file(path);
+    auto bytes = file_bytes(path);
     if (!bytes)
         return s;
     const IniDocument doc(*bytes);
@@ -79,7 +67,7 @@ Settings read_settings(const std::string& path)
 
 void write_settings(const std::string& path, const Settings& s, int window_left, int window_top)
 {
-    IniDocument doc(read_file(path).value_or(std::string()));
+    IniDocument doc(file_bytes(path).value_or(std::string()));
     doc.set_value(section, "pos_top", std::to_string(window_top));
     doc.set_value(section, "pos_left", std::to_string(window_left));
     doc.set_value(section, "form_blend", std::to_string(s.form_blend));
@@ -104,7 +92,7 @@ void write_settings(const std::string& path, const Settings& s, int window_left,
 
 void write_setting_values(const std::string& path, const std::vector<std::pair<std::string, std::string>>& values)
 {
-    IniDocument doc(read_file(path).value_or(std::string()));
+    IniDocument doc(file_bytes(path).value_or(std::string()));
     for (const auto& [key, value] : values)
         doc.set_value(section, key, value);
     replace_file(path, doc.file_bytes());
