@@ -45,11 +45,11 @@ std::vector<DatedNote> notes(TSQLiteDatabase& db, const DayRange& range)
 
 std::vector<KindedAnniversary> anniversaries(TSQLiteDatabase& db)
 {
-    TSQLiteTable t = db.query("SELECT sDate, txDays, sState, Desc, sourcebz FROM vk_jnr ORDER BY ID");
+    TSQLiteTable t = db.query("SELECT sDate, txDays, sState, Desc, sourcebz, sUid FROM vk_jnr ORDER BY ID");
     std::vector<KindedAnniversary> list;
     for (; !t.at_end(); t.next())
-        list.push_back(
-            KindedAnniversary{t.field_text(0), t.field_text(1), t.field_text(2), t.field_text(3), t.field_text(4)});
+        list.push_back(KindedAnniversary{t.field_text(0), t.field_text(1), t.field_text(2), t.field_text(3),
+                                         t.field_text(4), t.field_text(5)});
     return list;
 }
 
@@ -64,7 +64,8 @@ void add(TSQLiteDatabase& db, const Additions& additions)
         db.execute("INSERT INTO vk_note(sDate,sNote) VALUES (?,?)", {n.daykey, n.text});
     }
     for (const KindedAnniversary& a : additions.anniversaries)
-        db.execute("INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc) VALUES (?,?,?,?,?)",
+        db.execute("INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc,sUid) "
+                   "VALUES (?,?,?,?,?,lower(hex(randomblob(16))))",
                    {a.date, a.kind, a.days, a.state, a.description});
     transaction.commit();
 }

@@ -5,6 +5,9 @@
 //   3  a task's time of day, its alarm and its identity: vk_schedule's
 //      columns sTime, nAlarm, nAlarmAt and sUid, the index schedule_alarm on
 //      nAlarmAt and schedule_timed on the times of each day
+//   5  the sync with a calendar server: an anniversary's identity (vk_jnr's
+//      column sUid), the calendars synced (vk_sync_calendar) and what each
+//      item stood for when it was last synced (vk_sync_item); syncstate.h
 //
 // The version is the Code of the one vk_config row.  A file of an earlier
 // version is brought up to the program's when it is opened, once: a copy
@@ -19,7 +22,7 @@
 
 namespace dataformat {
 
-constexpr int current_version = 3;
+constexpr int current_version = 5;
 
 // The Code of the version row; 1 when it cannot be read.
 int version(TSQLiteDatabase& db);
