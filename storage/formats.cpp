@@ -48,6 +48,8 @@ constexpr const char* version5_statements[] = {
     "CREATE TABLE IF NOT EXISTS vk_sync_item ([ID] INTEGER PRIMARY KEY,[sKind] TEXT NOT NULL,"
     "[sKey] TEXT NOT NULL DEFAULT '',[sUid] TEXT NOT NULL,[sHref] TEXT NOT NULL,[sEtag] TEXT NOT NULL DEFAULT '',"
     "[sBase] TEXT NOT NULL DEFAULT '',[sFields] TEXT NOT NULL DEFAULT '',UNIQUE (sKind, sHref))",
+    // The sync finds a task by its identity.
+    "CREATE INDEX IF NOT EXISTS schedule_uid ON vk_schedule(sUid)",
     // An item that stands for no record (one the program cannot show) has
     // an empty key; every other key is one record's.
     "CREATE UNIQUE INDEX IF NOT EXISTS sync_item_key ON vk_sync_item(sKind, sKey) WHERE sKey <> ''",

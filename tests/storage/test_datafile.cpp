@@ -84,11 +84,13 @@ private slots:
     {
         open_data_file();
         QCOMPARE(data_file_path(), folder_.file("velkin.db"));
-        QCOMPARE(first_field("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
-                             "WHERE name NOT LIKE 'vk\\_%fts%' ESCAPE '\\' ORDER BY name)"),
-                 std::string("note_date schedule_alarm schedule_date schedule_timed sqlite_autoindex_vk_jnr_shown_1 "
-                             "sqlite_autoindex_vk_sync_calendar_1 sqlite_autoindex_vk_sync_item_1 sync_item_key "
-                             "vk_config vk_jnr vk_jnr_shown vk_note vk_schedule vk_sync_calendar vk_sync_item"));
+        QCOMPARE(
+            first_field("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
+                        "WHERE name NOT LIKE 'vk\\_%fts%' ESCAPE '\\' ORDER BY name)"),
+            std::string(
+                "note_date schedule_alarm schedule_date schedule_timed schedule_uid sqlite_autoindex_vk_jnr_shown_1 "
+                "sqlite_autoindex_vk_sync_calendar_1 sqlite_autoindex_vk_sync_item_1 sync_item_key "
+                "vk_config vk_jnr vk_jnr_shown vk_note vk_schedule vk_sync_calendar vk_sync_item"));
         QVERIFY(daysearch::has_search_index(*app_database));
         QCOMPARE(
             first_field(
