@@ -11,7 +11,8 @@ from standard input and answers each with one line:
                             and start counting afresh
 
 A rule matches a request by "method" and a "path" substring (both
-optional) and applies "times" times (default 1, -1 for ever):
+optional), lets the first "skip" of them pass (default 0) and applies
+"times" times (default 1, -1 for ever):
 
   "status": N, "body": "..."      answer N without asking the server
   "stall": true                   answer nothing until the proxy ends
@@ -45,6 +46,9 @@ def take_rule(method, path):
                 continue
             if rule.get("times", 1) == 0:
                 continue
+            if rule.get("skip", 0) > 0:
+                rule["skip"] -= 1
+                return None
             if rule.get("times", 1) > 0:
                 rule["times"] = rule.get("times", 1) - 1
             return dict(rule)
@@ -79,7 +83,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def forward(self, body):
         connection = http.client.HTTPConnection("127.0.0.1", STATE["upstream"], timeout=120)
-        headers = {k: v for k, v in self.headers.items() if k.lower() not in ("host", "connection")}
+        # Plain answers, so that a rule can change their text.
+        headers = {k: v for k, v in self.headers.items() if k.lower() not in ("host", "connection", "accept-encoding")}
         connection.request(self.command, self.path, body=body, headers=headers)
         reply = connection.getresponse()
         data = reply.read()

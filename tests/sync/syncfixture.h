@@ -32,7 +32,7 @@ struct Side {
     // program and velkin_sync keep them.
     syncengine::Summary sync(int timeout_ms = 0, std::map<syncstate::Kind, syncengine::Deletions> deletions = {})
     {
-        syncengine::Engine engine(*db, path, settings, QStringLiteral("secret"));
+        syncengine::Engine engine(*db, path, settings, password);
         if (timeout_ms > 0)
             engine.set_timeout(timeout_ms);
         for (const auto& [kind, answer] : deletions)
@@ -57,6 +57,7 @@ struct Side {
     std::string path;
     std::unique_ptr<TSQLiteDatabase> db;
     Settings settings;
+    QString password = QStringLiteral("secret");
 };
 
 // The items (files) in the calendars of `user` under `collections`.
