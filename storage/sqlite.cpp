@@ -475,6 +475,8 @@ void TSQLiteDatabase::replace_rows(const SqlStatement& delete_scope, const std::
 
 int TSQLiteDatabase::changes() const noexcept { return sqlite3_changes(db_); }
 
+std::int64_t TSQLiteDatabase::total_changes() const noexcept { return sqlite3_total_changes64(db_); }
+
 // ---------------------------------------------------------------- transaction
 
 SqlTransaction::SqlTransaction(TSQLiteDatabase& db) : db_(db) { db_.open_transaction(); }

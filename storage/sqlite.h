@@ -101,6 +101,9 @@ public:
     sqlite3* handle() const noexcept { return db_; }
     // The rows the last INSERT, UPDATE or DELETE changed.
     int changes() const noexcept;
+    // The rows changed through this connection since it was opened: a
+    // number that moves whenever anything was written.
+    std::int64_t total_changes() const noexcept;
 
 private:
     class Statement;
