@@ -55,8 +55,11 @@ std::vector<Item> items(TSQLiteDatabase& db, Kind kind)
 
 void put_item(TSQLiteDatabase& db, Kind kind, const Item& item)
 {
-    db.execute("DELETE FROM vk_sync_item WHERE sKind = ?1 AND (sHref = ?2 OR (sKey = ?3 AND sKey <> ''))",
-               {name_of(kind), item.href, item.key});
+    // Two statements, each along an index: with OR between them SQLite
+    // would read every item.
+    db.execute("DELETE FROM vk_sync_item WHERE sKind = ? AND sHref = ?", {name_of(kind), item.href});
+    if (!item.key.empty())
+        db.execute("DELETE FROM vk_sync_item WHERE sKind = ? AND sKey = ? AND sKey <> ''", {name_of(kind), item.key});
     db.execute("INSERT INTO vk_sync_item(sKind,sKey,sUid,sHref,sEtag,sBase,sFields) VALUES (?,?,?,?,?,?,?)",
                {name_of(kind), item.key, item.uid, item.href, item.etag, item.base, item.fields});
 }

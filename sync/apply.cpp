@@ -30,6 +30,11 @@ public:
             }
             by_path_.emplace(item.href, std::move(item));
         }
+        // The records no item stands for, by what links them at a first sync.
+        if (kind != Kind::Notes)
+            for (const auto& [key, record] : records_)
+                if (!path_of_key_.count(key))
+                    unlinked_.emplace(syncrules::link_key(record), key);
     }
 
     void remove_all(std::vector<std::string> removed, Deletions deletions);
@@ -59,6 +64,7 @@ private:
     std::map<std::string, syncstate::Item> by_path_;
     std::map<std::string, std::string> path_of_key_;
     std::set<std::string> linked_now_;
+    std::multimap<std::string, std::string> unlinked_;
 };
 
 void Application::put(const syncstate::Item& item)
@@ -154,10 +160,13 @@ std::string Application::link(const Record& remote, const std::string& uid)
         return by_identity;
     if (kind_ == Kind::Notes)
         return {};
-    const std::string wanted = syncrules::link_key(remote);
-    for (const auto& [key, record] : records_)
-        if (free(key) && syncrules::link_key(record) == wanted)
+    const auto [first, end] = unlinked_.equal_range(syncrules::link_key(remote));
+    for (auto it = first; it != end; ++it)
+        if (free(it->second)) {
+            const std::string key = it->second;
+            unlinked_.erase(it);
             return key;
+        }
     return {};
 }
 

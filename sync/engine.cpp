@@ -1,6 +1,7 @@
 #include "sync/engine.h"
 
 #include <QTimer>
+#include <ctime>
 #include <deque>
 #include <exception>
 
@@ -505,8 +506,10 @@ bool Engine::write_locally(const std::function<bool()>& write)
     }
     bool changed = false;
     bool ok = true;
+    const std::clock_t began = std::clock();
     try {
         changed = write();
+        summary_.apply_cpu_seconds += static_cast<double>(std::clock() - began) / CLOCKS_PER_SEC;
     } catch (const std::exception& e) {
         ok = false;
         end(Failure::Local, QStringLiteral("无法写入数据文件：%1").arg(QString::fromUtf8(e.what())));

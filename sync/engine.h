@@ -59,6 +59,8 @@ struct Summary {
     std::map<Kind, std::string> found;
     // The requests sent, by method.
     QHash<QByteArray, int> requests;
+    // The processor time the data file's writes took, in seconds.
+    double apply_cpu_seconds = 0;
     bool ok() const { return failure == Failure::None; }
     // "上传 3，下载 5，合并 1，冲突 0"
     QString counts_text() const;

@@ -20,11 +20,12 @@
 namespace {
 
 constexpr const char* usage =
-    "用法：velkin_sync [--allow-deletions | --restore-deletions] [--timeout 秒] DATAFILE [SETTINGS]\n"
+    "用法：velkin_sync [--allow-deletions | --restore-deletions] [--timeout 秒] [--stats] DATAFILE [SETTINGS]\n"
     "  同步数据文件 DATAFILE 与设置文件（默认是它旁边的 vkset.vki）中的日历服务器。\n"
     "  密码取自环境变量 VELKIN_SYNC_PASSWORD，或桌面的密码库，或在终端上询问。\n"
     "  --allow-deletions    服务器上的日历一次少了一半以上的项时，本机也删除\n"
-    "  --restore-deletions  那时把本机的这些项放回服务器\n";
+    "  --restore-deletions  那时把本机的这些项放回服务器\n"
+    "  --stats              另外写出每种请求的次数和写入数据文件的处理器时间\n";
 
 int fail(const QString& why)
 {
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     std::optional<syncengine::Deletions> deletions;
     int timeout_s = 0;
+    bool stats = false;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         if (option == QLatin1String("--allow-deletions"))
@@ -93,6 +95,8 @@ int main(int argc, char** argv)
             deletions = syncengine::Deletions::Restore;
         else if (option == QLatin1String("--timeout") && !args.isEmpty())
             timeout_s = args.takeFirst().toInt();
+        else if (option == QLatin1String("--stats"))
+            stats = true;
         else
             return fail(QStringLiteral("未知的选项 %1\n%2").arg(option, QString::fromUtf8(usage)));
     }
@@ -143,6 +147,14 @@ int main(int argc, char** argv)
     std::printf("%s\n", summary->counts_text().toLocal8Bit().constData());
     for (const std::string& report : summary->reports)
         std::printf("  %s\n", report.c_str());
+    if (stats) {
+        QStringList requests;
+        for (auto it = summary->requests.cbegin(); it != summary->requests.cend(); ++it)
+            requests << QStringLiteral("%1 %2").arg(QString::fromLatin1(it.key())).arg(it.value());
+        requests.sort();
+        std::printf("请求：%s\n写入数据文件：CPU %.3f 秒\n", requests.join(QStringLiteral("，")).toLocal8Bit().constData(),
+                    summary->apply_cpu_seconds);
+    }
     if (!summary->ok())
         return fail(summary->error);
     if (!summary->held.empty()) {
