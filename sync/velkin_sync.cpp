@@ -152,8 +152,8 @@ int main(int argc, char** argv)
         for (auto it = summary->requests.cbegin(); it != summary->requests.cend(); ++it)
             requests << QStringLiteral("%1 %2").arg(QString::fromLatin1(it.key())).arg(it.value());
         requests.sort();
-        std::printf("请求：%s\n写入数据文件：CPU %.3f 秒\n", requests.join(QStringLiteral("，")).toLocal8Bit().constData(),
-                    summary->apply_cpu_seconds);
+        std::printf("请求：%s\n写入数据文件：CPU %.3f 秒\n",
+                    requests.join(QStringLiteral("，")).toLocal8Bit().constData(), summary->apply_cpu_seconds);
     }
     if (!summary->ok())
         return fail(summary->error);
