@@ -29,14 +29,16 @@ QString short_description(const QString& description)
 
 Entry entry_of(const daydata::Anniversary& row)
 {
-    return Entry{QString::fromStdString(row.date), QString::fromStdString(row.days), QString::fromStdString(row.state),
-                 QString::fromStdString(row.description), QString::fromStdString(row.kind)};
+    return Entry{QString::fromStdString(row.date),  QString::fromStdString(row.days),
+                 QString::fromStdString(row.state), QString::fromStdString(row.description),
+                 QString::fromStdString(row.kind),  QString::fromStdString(row.uid)};
 }
 
 daydata::Anniversary stored_row(const Entry& entry)
 {
-    return daydata::Anniversary{entry.date.toStdString(), stored_days(entry.days).toStdString(),
-                                entry.state.toStdString(), entry.description.toStdString(), entry.kind.toStdString()};
+    return daydata::Anniversary{entry.date.toStdString(),  stored_days(entry.days).toStdString(),
+                                entry.state.toStdString(), entry.description.toStdString(),
+                                entry.kind.toStdString(),  entry.uid.toStdString()};
 }
 
 DateCn::Recurrence recurrence_of(const QString& kind)

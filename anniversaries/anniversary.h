@@ -29,7 +29,14 @@ struct Entry {
     QString state;  // state_on or state_off
     QString description;
     QString kind = kind_once;  // as stored: kind_once, kind_yearly, kind_lunar, or unknown
-    bool operator==(const Entry&) const = default;
+    // The entry's identity as stored, kept through an edit; empty for a new
+    // entry.  Not part of what it says.
+    QString uid = {};
+    bool operator==(const Entry& other) const
+    {
+        return date == other.date && days == other.days && state == other.state && description == other.description &&
+               kind == other.kind;
+    }
 };
 
 // How an entry recurs; a kind the program does not know is once.

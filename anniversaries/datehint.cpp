@@ -122,7 +122,10 @@ void Tfrm_datehint::append_row(const Entry& entry)
 void Tfrm_datehint::write_row(int row, const Entry& entry)
 {
     QTableWidget* grid = ui->RzStringGrid1;
-    grid->setItem(row, DateColumn, new QTableWidgetItem(entry.date));
+    // The date cell keeps the entry's identity, unseen.
+    auto* date = new QTableWidgetItem(entry.date);
+    date->setData(Qt::UserRole, entry.uid);
+    grid->setItem(row, DateColumn, date);
     grid->setItem(row, DaysColumn, new QTableWidgetItem(entry.days));
     grid->setItem(row, StateColumn, new QTableWidgetItem(entry.state));
     // The cell names the kind and keeps it as stored, also one unknown.
@@ -139,8 +142,13 @@ Entry Tfrm_datehint::row_entry(int row) const
         return item ? item->text() : QString();
     };
     const QTableWidgetItem* repeat = ui->RzStringGrid1->item(row, RepeatColumn);
-    return Entry{cell(DateColumn), cell(DaysColumn), cell(StateColumn), cell(DescriptionColumn),
-                 repeat ? repeat->data(Qt::UserRole).toString() : kind_once};
+    const QTableWidgetItem* date = ui->RzStringGrid1->item(row, DateColumn);
+    return Entry{cell(DateColumn),
+                 cell(DaysColumn),
+                 cell(StateColumn),
+                 cell(DescriptionColumn),
+                 repeat ? repeat->data(Qt::UserRole).toString() : kind_once,
+                 date ? date->data(Qt::UserRole).toString() : QString()};
 }
 
 int Tfrm_datehint::current_row() const { return std::max(ui->RzStringGrid1->currentRow(), 0); }
@@ -225,6 +233,7 @@ void Tfrm_datehint::bt_editClick()
     const Entry before = row_entry(current_row());
     if (recurrence_of(before) == recurrence_of(*entry))
         entry->kind = before.kind;
+    entry->uid = before.uid;
     write_row(current_row(), *entry);
 }
 

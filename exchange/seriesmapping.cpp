@@ -23,10 +23,18 @@ const char* const velkin_rule = "X-VELKIN-RULE";
 std::optional<DateCn::Date> date_of_key(const std::string& key) { return daydata::date_of(key); }
 
 // X-VELKIN-RULE as other readers see it: the lunar yearly rule names its
-// lunar month and day, which the program reads from the start.
+// lunar month and day, which the program reads from the start.  The lunar
+// days come last: a reader that takes the value's commas for separators
+// (vobject, and with it Radicale) keeps what stands before the first, so
+// only days are lost, which the RDATE list gives back.
 std::string exported_rule(const repeat::Rule& rule, DateCn::Date first)
 {
     std::string text = repeat::rule_text(rule);
+    if (const std::size_t days = text.find(";DAYS="); days != std::string::npos) {
+        const std::size_t end = text.find(';', days + 1);
+        if (end != std::string::npos)
+            text = text.substr(0, days) + text.substr(end) + text.substr(days, end - days);
+    }
     if (rule.frequency == repeat::Frequency::lunar_yearly) {
         const DateCn::LunarCode code = DateCn::lunar_code(first);
         const int plain = code < 0 ? -code : code;
@@ -89,6 +97,34 @@ void add_days(ical::Component& master, const std::vector<DateCn::Date>& days, co
     }
 }
 
+// The lunar days the start and the RDATEs of `todo` fall on, added to the
+// days of `rule`: a 29th that is the last day of a short month stands for
+// the 30th where the rule has one.
+void add_listed_lunar_days(icalcomponent* todo, repeat::Rule& rule)
+{
+    std::vector<icaltimetype> listed;
+    if (const std::optional<icaltimetype> start = time_of(todo, ICAL_DTSTART_PROPERTY))
+        listed.push_back(*start);
+    for (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_RDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(todo, ICAL_RDATE_PROPERTY))
+        if (const icaltimetype t = icalproperty_get_rdate(p).time; !icaltime_is_null_time(t))
+            listed.push_back(local_time(t));
+    std::vector<int>& days = rule.lunar_days;
+    std::vector<std::pair<int, bool>> seen;  // each listed lunar day, and whether its month is short
+    bool has_30th = std::find(days.begin(), days.end(), 30) != days.end();
+    for (const icaltimetype& t : listed) {
+        const DateCn::Date date = DateCn::make_date(t.year, t.month, t.day);
+        const int day = std::abs(DateCn::lunar_code(date)) % 100;
+        seen.emplace_back(day, DateCn::lunar_month_days(date) == 29);
+        has_30th |= day == 30;
+    }
+    for (const auto& [day, short_month] : seen)
+        if (day != 0 && !(day == 29 && short_month && has_30th) &&
+            std::find(days.begin(), days.end(), day) == days.end())
+            days.push_back(day);
+    std::sort(days.begin(), days.end());
+}
+
 }  // namespace
 
 std::vector<ical::Component> series_components(const DatedSeries& s, const std::string& uid, icaltimetype stamp)
@@ -141,8 +177,11 @@ std::vector<ical::Component> series_components(const DatedSeries& s, const std::
 ReadRule rule_of(icalcomponent* todo)
 {
     if (const std::optional<std::string> own = ical::x_value(todo, velkin_rule))
-        if (const std::optional<repeat::Rule> rule = velkin_rule_of(*own))
+        if (std::optional<repeat::Rule> rule = velkin_rule_of(*own)) {
+            if (rule->frequency == repeat::Frequency::lunar_monthly)
+                add_listed_lunar_days(todo, *rule);
             return {repeat::rule_text(*rule), {}};
+        }
     icalproperty* p = icalcomponent_get_first_property(todo, ICAL_RRULE_PROPERTY);
     if (!p)
         return {};

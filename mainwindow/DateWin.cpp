@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QTimer>
 
 #include "anniversaries/anniversarydays.h"
@@ -30,6 +31,7 @@
 #include "storage/holidayfiles.h"
 #include "storage/paths.h"
 #include "storage/settings.h"
+#include "sync/syncroom.h"
 #include "tasks/alarms.h"
 #include "tasks/daypage.h"
 #include "tasks/reminder.h"
@@ -125,6 +127,11 @@ void TFRM_Date::FormCreate()
     connect(ui->N_restore, &QAction::triggered, this, &TFRM_Date::N_restoreClick);
     connect(menus->N_ics_export, &QAction::triggered, this, &TFRM_Date::N_ics_exportClick);
     connect(menus->N_ics_import, &QAction::triggered, this, &TFRM_Date::N_ics_importClick);
+    sync_room =
+        new syncroom::SyncRoom(*this, ui->Panel_center_bottom, menus->pm_menu,
+                               menus->pm_menu->findChild<QAction*>(QStringLiteral("N1")), session->syncs(), this);
+    connect(sync_room, &syncroom::SyncRoom::settings_requested, this,
+            [this] { open_options(options::sync_page, this); });
     options::make_home_page_link(ui->l_info);
     connect(menus, &DateMenus::MenuMonth_1Click, this, &TFRM_Date::MenuMonth_1Click);
     connect(menus, &DateMenus::MenuYearClick, this, &TFRM_Date::MenuYearClick);
@@ -276,8 +283,6 @@ void TFRM_Date::N_ics_importClick()
     show_data_anew();
 }
 
-// After the data file changed under the main window: the anniversaries'
-// marks, the month and the day's pages from what it holds now.
 void TFRM_Date::show_data_anew()
 {
     reload_anniversaries();
@@ -328,14 +333,18 @@ void TFRM_Date::N5Click() { open_options(options::basic_page, this); }
 // and the settings file; everything else it changes lives in the Settings.
 void TFRM_Date::open_options(int page, QWidget* owner)
 {
-    options::show_option(page, owner,
-                         {[this](int form_blend) { placement->apply_opacity(form_blend); },
-                          [this] {
-                              tasks::configure_taskhint_timer(*Timer_taskhint, app_settings);
-                              apply_desktop_notify();
-                              holiday_room->settings_changed();
-                          },
-                          [this] { save_settings_file(); }});
+    options::show_option(
+        page, owner,
+        {[this](int form_blend) { placement->apply_opacity(form_blend); },
+         [this] {
+             tasks::configure_taskhint_timer(*Timer_taskhint, app_settings);
+             apply_desktop_notify();
+             holiday_room->settings_changed();
+             sync_room->settings_changed();
+         },
+         [this] { save_settings_file(); },
+         [this](const uikit::SyncAccount& account, auto done) { sync_room->test_account(account, std::move(done)); },
+         [this](const QString& password) { sync_room->remember_password(password); }});
     // The holiday marks or the week's first day may have been switched.
     if (session->state() == Session::Lifecycle::Running && !sel.sel_daykey.isEmpty())
         redraw_month(sel.shown());
@@ -386,6 +395,8 @@ void TFRM_Date::closeEvent(QCloseEvent* event)
 // changed in a note manager that a session end finds open.
 void TFRM_Date::save_session()
 {
+    if (sync_room)
+        sync_room->stop();
     uikit::report_errors([this] { save_settings_file(); });
     savedata2fx_schedule();
     notes::save_open_note_manager();
@@ -409,6 +420,9 @@ void TFRM_Date::redraw_month(QDate date)
     month_view->redraw_month(date);
     if (task_alarms && first_show_done)
         task_alarms->reschedule();
+    // Every write is followed by a redraw: a sync follows it a little later.
+    if (sync_room)
+        sync_room->look_for_changes();
 }
 
 // The common tail of every change of date.

@@ -23,6 +23,9 @@ class Reminders;
 namespace holidays {
 class HolidayRoom;
 }
+namespace syncroom {
+class SyncRoom;
+}
 namespace tasks {
 class DayTaskPage;
 class TaskReminder;
@@ -76,6 +79,10 @@ public:
     void redraw_selected_month() override { redraw_month(sel.shown()); }
     QWidget* host_window() override { return this; }
     bool show_day(QDate date, uikit::DayPage page) override;
+    bool write_back_day() override { return savedata2fx_schedule(); }
+    // After the data file changed under the main window: the anniversaries'
+    // marks, the month and the day's pages from what it holds now.
+    void show_data_anew() override;
 
 signals:
     void closed();
@@ -128,7 +135,6 @@ private:
     void show_date(QDate date);
     bool savedata2fx_schedule();
     void load_day_pages();
-    void show_data_anew();
     void Timer_taskhintTimer();
     void save_settings_file();
     void open_options(int page, QWidget* owner);
@@ -150,4 +156,5 @@ private:
     anniversaries::Reminders* reminders = nullptr;
     QTimer* Timer_taskhint = nullptr;
     holidays::HolidayRoom* holiday_room = nullptr;
+    syncroom::SyncRoom* sync_room = nullptr;
 };

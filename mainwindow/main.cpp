@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     options.instance_name = VELKIN_TEST_INSTANCE_NAME;
     // Nor does it reach the network.
     options.update_holidays = false;
+    options.sync = false;
 #endif
     TFRM_Date window(options);
     if (window.refused())

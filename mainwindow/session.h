@@ -27,6 +27,7 @@ struct StartOptions {
     std::function<QDateTime()> now;
     std::string instance_name = program_instance_name;
     bool update_holidays = true;  // the holiday arrangements asked for at holiday_url
+    bool sync = true;  // the sync with a calendar server, once one is set
 };
 
 class Session : public QObject {
@@ -58,6 +59,7 @@ public:
     QDate today() const;
     QDateTime now() const;
     bool updates_holidays() const { return options_.update_holidays; }
+    bool syncs() const { return options_.sync; }
 
     // From now on the desktop session manager asking before a log-off gets
     // the save.  A signal (SIGTERM, SIGHUP, SIGINT) is answered from the

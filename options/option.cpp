@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "options/autorun.h"
+#include "options/syncpage.h"
 #include "storage/settings.h"
 #include "ui_frm_option.h"
 #include "uikit/errors.h"
@@ -49,6 +50,7 @@ QString page_caption(int page)
     case basic_page: return QStringLiteral("选项设置");
     case note_editor_page: return QStringLiteral("编辑器设置");
     case reminder_page: return QStringLiteral("任务提醒");
+    case sync_page: return QStringLiteral("同步设置");
     default: throw std::invalid_argument("no options page " + std::to_string(page));
     }
 }
@@ -100,6 +102,7 @@ Tfrm_option::Tfrm_option(int page, OptionTargets targets, QWidget* parent)
     connect(ui->Button2, &QPushButton::clicked, this, &Tfrm_option::Button2Click);
     connect(ui->Edit_taskhint, &QLineEdit::editingFinished, this, &Tfrm_option::Edit_taskhintExit);
 
+    sync_page_ = new SyncPage(*ui, targets_, this);
     load_settings();
     for (QComboBox* list : {static_cast<QComboBox*>(ui->RzFontComboBox1), ui->RzColorComboBox1, ui->RzComboBox1})
         connect(list, &QComboBox::currentIndexChanged, this, &Tfrm_option::RzFontComboBox1Change);
@@ -163,6 +166,7 @@ void Tfrm_option::load_settings()
     ui->cmb_week_start->setCurrentIndex(s.week_start == 1 ? 1 : 0);
     // A hand-edited interval shows as the reminder runs it.
     ui->Edit_taskhint->setText(QString::number(std::clamp(s.taskhint_time, min_hours, max_hours)));
+    sync_page_->load();
 }
 
 // The preview at opening shows the note font as the editor shows it: the
@@ -183,6 +187,7 @@ void Tfrm_option::show_page(int page)
 {
     QWidget* const chosen = page == basic_page         ? ui->TabSheet1
                             : page == note_editor_page ? ui->TabSheet6
+                            : page == sync_page        ? ui->TabSheet_sync
                                                        : ui->TabSheet7;
     QTabWidget* const pages = ui->RzPageControl1;
     for (int i = pages->count() - 1; i >= 0; --i) {
@@ -190,6 +195,13 @@ void Tfrm_option::show_page(int page)
             pages->removeTab(i);
     }
     pages->setCurrentWidget(chosen);
+    // The sync's page holds more than the others: the dialog grows for it.
+    if (page == sync_page) {
+        setFixedSize(430, 458);
+        pages->setGeometry(8, 8, 414, 405);
+        ui->Button1->move(264, 424);
+        ui->Button2->move(347, 424);
+    }
 }
 
 void Tfrm_option::TrackBar1Change(int position)
@@ -237,6 +249,7 @@ void Tfrm_option::store_settings() const
         s.note_fontcolor = std::to_string(ui->RzColorComboBox1->currentData().toInt());
     if (ui->RzComboBox1->currentIndex() >= 0)
         s.note_fontsize = ui->RzComboBox1->currentText().toInt();
+    sync_page_->store();
 }
 
 // vk_reg reads the wishes from the settings file, so the file is written
@@ -247,6 +260,8 @@ void Tfrm_option::Button1Click()
 {
     Edit_taskhintExit();
     store_settings();
+    if (targets_.remember_sync_password && !sync_page_->password().isEmpty())
+        targets_.remember_sync_password(sync_page_->password());
     if (targets_.configure_reminder)
         targets_.configure_reminder();
     const bool done = uikit::report_errors([this] {

@@ -1,8 +1,8 @@
 // The options dialog frm_option: the desktop shortcut and autorun wishes,
 // the main window's opacity, the holiday marks, their update and the
-// evening's notice, the week's first day, the note font and the task
-// reminder.  Each
-// caller opens it on one of its three pages, with the other two hidden.
+// evening's notice, the week's first day, the note font, the task
+// reminder and the sync with a calendar server.  Each caller opens it on
+// one of its pages, with the others hidden.
 // Confirming stores every value of all three pages in the Settings,
 // reconfigures the reminder, writes the settings file and starts vk_reg.
 #pragma once
@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+
+#include "uikit/syncaccount.h"
 
 namespace Ui {
 class frm_option;
@@ -21,6 +23,7 @@ namespace options {
 inline constexpr int basic_page = 1;  // "基本设置", from the menu item "选项设置"
 inline constexpr int note_editor_page = 5;  // "备忘录编辑器", from the note editor
 inline constexpr int reminder_page = 6;  // "任务提醒", from the task page's "提醒"
+inline constexpr int sync_page = 8;  // "同步", from the menu item "同步设置…"
 
 // What the dialog changes beyond the Settings; the main window gives it.
 struct OptionTargets {
@@ -31,7 +34,13 @@ struct OptionTargets {
     std::function<void()> configure_reminder;
     // Writes the Settings into the settings file, as the shutdown does.
     std::function<void()> save_settings;
+    // The page "同步": the test of the connection, and the password given
+    // there, for the session and the desktop's secret store.
+    uikit::FindSyncCalendars find_sync_calendars = {};
+    std::function<void(const QString& password)> remember_sync_password = {};
 };
+
+class SyncPage;
 
 class Tfrm_option : public QDialog {
     Q_OBJECT
@@ -65,6 +74,7 @@ private:
 
     std::unique_ptr<Ui::frm_option> ui;
     OptionTargets targets_;
+    SyncPage* sync_page_ = nullptr;
 };
 
 // Creates a new dialog on `page`, shows it modally over `owner` and

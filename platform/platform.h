@@ -190,6 +190,16 @@ std::intptr_t watch_time_zone();
 // True when such a change is pending; takes it.
 bool take_time_zone_change();
 
+// ---- A lock beside a file, between processes
+
+// Takes the exclusive lock of the file at `path` (made when missing)
+// without waiting: a handle that releases it, or -1 when another holder
+// has it (another process, or another handle of this one) or the file
+// cannot be made.  The lock ends with its holder, however it ends.
+std::intptr_t try_lock_file(const std::string& path);
+// Releases a lock try_lock_file took; -1 is none.
+void unlock_file(std::intptr_t handle);
+
 // GBK (code page 936) <-> UTF-8.  Bytes that cannot be converted become '?'.
 std::string gbk_to_utf8(std::string_view gbk);
 std::string utf8_to_gbk(std::string_view utf8);

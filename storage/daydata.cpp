@@ -347,11 +347,11 @@ void replace_note(TSQLiteDatabase& db, const std::string& daykey, const std::str
 
 std::vector<Anniversary> load_anniversaries(TSQLiteDatabase& db)
 {
-    TSQLiteTable t = db.query("SELECT sDate, txDays, sState, Desc, sourcebz FROM vk_jnr ORDER BY ID");
+    TSQLiteTable t = db.query("SELECT sDate, txDays, sState, Desc, sourcebz, sUid FROM vk_jnr ORDER BY ID");
     std::vector<Anniversary> list;
     for (; !t.at_end(); t.next())
         list.push_back(Anniversary{field(t, "sDate"), field(t, "txDays"), field(t, "sState"), field(t, "Desc"),
-                                   field(t, "sourcebz")});
+                                   field(t, "sourcebz"), field(t, "sUid")});
     return list;
 }
 
@@ -361,9 +361,72 @@ void replace_anniversaries(TSQLiteDatabase& db, const std::vector<Anniversary>& 
     std::vector<SqlStatement> inserts;
     inserts.reserve(list.size());
     for (const Anniversary& a : list)
-        inserts.push_back({"INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc) VALUES (?,?,?,?,?)",
-                           {text(a.date), text(a.kind), text(a.days), text(a.state), text(a.description)}});
+        inserts.push_back(
+            {"INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc,sUid) "
+             "VALUES (?,?,?,?,?,COALESCE(?,lower(hex(randomblob(16)))))",
+             {text(a.date), text(a.kind), text(a.days), text(a.state), text(a.description), empty_as_null(a.uid)}});
     db.replace_rows({"DELETE FROM vk_jnr", {}}, inserts);
+}
+
+void put_task(TSQLiteDatabase& db, const std::string& daykey, const Task& task, Stamp now)
+{
+    // A series that is a task of one day now leaves no occurrence behind.
+    db.execute("DELETE FROM vk_schedule WHERE sSeries = ?", {text(task.uid)});
+    const TSQLiteTable was = db.query("SELECT sDate, sTime, CASE WHEN typeof(nAlarm) = 'integer' THEN nAlarm END, "
+                                      "sState, CASE WHEN typeof(nAlarmAt) = 'integer' THEN nAlarmAt END "
+                                      "FROM vk_schedule WHERE sUid = ? LIMIT 1",
+                                      {text(task.uid)});
+    if (was.row_count() == 0) {
+        db.execute(insert_task(daykey, task, new_alarm(daykey, task, now)));
+        return;
+    }
+    const std::map<std::string, AlarmState> before{
+        {task.uid, AlarmState{was.field_text(1), alarm_or_none(was.field_text(2)), was.field_text(3) == task_done,
+                              number_or(was.field_text(4), 0)}}};
+    const Stamp alarm_at =
+        was.field_text(0) == daykey ? alarm_kept_or_new(before, daykey, task, now) : new_alarm(daykey, task, now);
+    const SqlStatement insert = insert_task(daykey, task, alarm_at);
+    // The values of the day, the task and its alarm, the insert's first seven.
+    SqlParams params(insert.params.begin(), insert.params.begin() + 7);
+    params.push_back(text(task.uid));
+    db.execute("UPDATE vk_schedule SET sDate = ?, lb = ?, sState = ?, sItem = ?, sTime = ?, nAlarm = ?, nAlarmAt = ?, "
+               "sRule = NULL, sLast = NULL, sSeries = NULL, sOccurrence = NULL WHERE sUid = ?",
+               params);
+}
+
+bool remove_task(TSQLiteDatabase& db, const std::string& uid)
+{
+    // A series goes with its occurrences.
+    db.execute("DELETE FROM vk_schedule WHERE sSeries = ?", {text(uid)});
+    db.execute("DELETE FROM vk_schedule WHERE sUid = ?", {text(uid)});
+    return db.changes() > 0;
+}
+
+void put_note(TSQLiteDatabase& db, const std::string& daykey, const std::string& note)
+{
+    db.execute("DELETE FROM vk_note WHERE sDate = ?", {text(daykey)});
+    if (!note.empty())
+        db.execute("INSERT INTO vk_note(sDate,sNote) VALUES (?,?)", {text(daykey), text(note)});
+}
+
+void put_anniversary(TSQLiteDatabase& db, const Anniversary& a)
+{
+    const SqlParams values{text(a.date), text(a.kind), text(a.days), text(a.state), text(a.description), text(a.uid)};
+    db.execute("UPDATE vk_jnr SET sDate = ?, sourcebz = ?, txDays = ?, sState = ?, Desc = ? WHERE sUid = ?", values);
+    if (db.changes() == 0)
+        db.execute("INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc,sUid) VALUES (?,?,?,?,?,?)", values);
+}
+
+bool remove_anniversary(TSQLiteDatabase& db, const std::string& uid)
+{
+    db.execute("DELETE FROM vk_jnr WHERE sUid = ?", {text(uid)});
+    return db.changes() > 0;
+}
+
+void give_identities(TSQLiteDatabase& db)
+{
+    db.execute("UPDATE vk_schedule SET sUid = lower(hex(randomblob(16))) WHERE sUid IS NULL OR sUid = ''");
+    db.execute("UPDATE vk_jnr SET sUid = lower(hex(randomblob(16))) WHERE sUid IS NULL OR sUid = ''");
 }
 
 // A file that could not take the table has shown nothing.

@@ -71,7 +71,14 @@ struct Anniversary {
     std::string state;  // sState: "开启" or "关闭"
     std::string description;  // Desc
     std::string kind = "0";  // sourcebz: "0" once, "1" every year, "2" every year by the lunar date
-    bool operator==(const Anniversary&) const = default;
+    // sUid: the anniversary's identity, kept when the list is written back;
+    // a new one is made for an entry without.  Not part of what it says.
+    std::string uid = {};
+    bool operator==(const Anniversary& other) const
+    {
+        return date == other.date && days == other.days && state == other.state && description == other.description &&
+               kind == other.kind;
+    }
 };
 
 // A reminder of a yearly anniversary that has been shown: the entry it
@@ -166,6 +173,28 @@ std::vector<ShownReminder> load_shown_reminders(TSQLiteDatabase& db);
 // `forget_before` ("yyyy-mm-dd"), which can never come again.  Nothing is
 // remembered in a file that could not take the table.
 void record_shown_reminder(TSQLiteDatabase& db, const ShownReminder& shown, const std::string& forget_before);
+
+// ---- Single records, as the sync writes them: each runs inside the
+// caller's transaction, beside the sync's own rows (syncstate.h).
+
+// The task `task.uid` (not empty) on `daykey`: its row takes the task's
+// values and day, or the task is added after the day's rows when no row
+// has its uid.  Its alarm is kept as the list's writes keep it.  A series
+// of that uid becomes the task, its occurrences gone.
+void put_task(TSQLiteDatabase& db, const std::string& daykey, const Task& task, Stamp now = wall_clock_now());
+// Removes the task `uid`, or the series `uid` with its occurrences; false
+// when there was none.
+bool remove_task(TSQLiteDatabase& db, const std::string& uid);
+// The day's note rows become one row holding `note`, or none when it is empty.
+void put_note(TSQLiteDatabase& db, const std::string& daykey, const std::string& note);
+// The anniversary `a.uid` (not empty) takes `a`'s values, or is added
+// after the list when no row has its uid.
+void put_anniversary(TSQLiteDatabase& db, const Anniversary& a);
+// Removes the anniversary `uid`; false when there was none.
+bool remove_anniversary(TSQLiteDatabase& db, const std::string& uid);
+// Every task and anniversary without an identity (a row another program
+// added) gets one.
+void give_identities(TSQLiteDatabase& db);
 
 // The distinct DayKeys of a table, in ascending order.
 std::vector<std::string> daykeys(TSQLiteDatabase& db, DayTable table);

@@ -21,6 +21,18 @@ SqlParams range_params(const DayRange& range)
 
 constexpr const char* in_range = "sDate IS NOT NULL AND (?1 IS NULL OR sDate >= ?1) AND (?2 IS NULL OR sDate <= ?2)";
 
+// Adds `s` as a series under `uid` (a new identity when empty), its
+// exceptions with it.
+void add_series(TSQLiteDatabase& db, const DatedSeries& s, const std::string& uid, daydata::Stamp now)
+{
+    daydata::Task task = s.series.task;
+    task.uid = uid;
+    const std::string added = series::add(db, s.series.daykey, task, now);
+    for (const DatedException& e : s.exceptions)
+        series::write_exception(db, added, e.occurrence, e.daykey, e.task,
+                                e.daykey.empty() ? 0 : daydata::new_alarm(e.daykey, e.task, now), now);
+}
+
 }  // namespace
 
 std::vector<DatedTask> tasks(TSQLiteDatabase& db, const DayRange& range)
@@ -70,11 +82,11 @@ std::vector<DatedNote> notes(TSQLiteDatabase& db, const DayRange& range)
 
 std::vector<KindedAnniversary> anniversaries(TSQLiteDatabase& db)
 {
-    TSQLiteTable t = db.query("SELECT sDate, txDays, sState, Desc, sourcebz FROM vk_jnr ORDER BY ID");
+    TSQLiteTable t = db.query("SELECT sDate, txDays, sState, Desc, sourcebz, sUid FROM vk_jnr ORDER BY ID");
     std::vector<KindedAnniversary> list;
     for (; !t.at_end(); t.next())
-        list.push_back(
-            KindedAnniversary{t.field_text(0), t.field_text(1), t.field_text(2), t.field_text(3), t.field_text(4)});
+        list.push_back(KindedAnniversary{t.field_text(0), t.field_text(1), t.field_text(2), t.field_text(3),
+                                         t.field_text(4), t.field_text(5)});
     return list;
 }
 
@@ -84,22 +96,25 @@ void add(TSQLiteDatabase& db, const Additions& additions)
     const daydata::Stamp now = daydata::wall_clock_now();
     for (const DatedTask& t : additions.tasks)
         db.execute(daydata::insert_task(t.daykey, t.task, daydata::new_alarm(t.daykey, t.task, now)));
-    for (const DatedSeries& s : additions.series) {
-        daydata::Task task = s.series.task;
-        task.uid.clear();
-        const std::string uid = series::add(db, s.series.daykey, task, now);
-        for (const DatedException& e : s.exceptions)
-            series::write_exception(db, uid, e.occurrence, e.daykey, e.task,
-                                    e.daykey.empty() ? 0 : daydata::new_alarm(e.daykey, e.task, now), now);
-    }
+    for (const DatedSeries& s : additions.series)
+        add_series(db, s, "", now);
     for (const DatedNote& n : additions.notes) {
         db.execute("DELETE FROM vk_note WHERE sDate = ?", {n.daykey});
         db.execute("INSERT INTO vk_note(sDate,sNote) VALUES (?,?)", {n.daykey, n.text});
     }
     for (const KindedAnniversary& a : additions.anniversaries)
-        db.execute("INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc) VALUES (?,?,?,?,?)",
+        db.execute("INSERT INTO vk_jnr(sDate,sourcebz,txDays,sState,Desc,sUid) "
+                   "VALUES (?,?,?,?,?,lower(hex(randomblob(16))))",
                    {a.date, a.kind, a.days, a.state, a.description});
     transaction.commit();
+}
+
+void put_series(TSQLiteDatabase& db, const std::string& uid, const DatedSeries& s, daydata::Stamp now)
+{
+    in_transaction(db, [&] {
+        db.execute("DELETE FROM vk_schedule WHERE sSeries = ?1 OR sUid = ?1", {uid});
+        add_series(db, s, uid, now);
+    });
 }
 
 }  // namespace exchangerows

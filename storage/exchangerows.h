@@ -72,4 +72,10 @@ struct Additions {
 // Writes all of `additions` in one transaction, or nothing.
 void add(TSQLiteDatabase& db, const Additions& additions);
 
+// The series `uid` becomes `s`, with `s`'s exceptions only, in place of
+// whatever had the uid (a task of one day, another series); one
+// transaction, or inside the caller's.
+void put_series(TSQLiteDatabase& db, const std::string& uid, const DatedSeries& s,
+                daydata::Stamp now = daydata::wall_clock_now());
+
 }  // namespace exchangerows

@@ -34,6 +34,27 @@ constexpr const char* version3_indexes[] = {
     "CREATE INDEX IF NOT EXISTS schedule_timed ON vk_schedule(sDate, sTime) WHERE sTime IS NOT NULL",
 };
 
+// Version 5: an anniversary's identity, which the list keeps when it is
+// written back, and the state of the sync with a calendar server: per
+// calendar its address, sync token and tag, per item the record it stands
+// for, its UID, address, ETag, the server's copy as last synced and the
+// record's fields as they were then.
+constexpr const char* version5_statements[] = {
+    "ALTER TABLE vk_jnr ADD COLUMN [sUid] VARCHAR (64) NULL",
+    "UPDATE vk_jnr SET sUid = lower(hex(randomblob(16))) WHERE sUid IS NULL",
+    "CREATE TABLE IF NOT EXISTS vk_sync_calendar ([sKind] TEXT PRIMARY KEY,[sHref] TEXT NOT NULL,"
+    "[sToken] TEXT NOT NULL DEFAULT '',[sCtag] TEXT NOT NULL DEFAULT '',[sComponent] TEXT NOT NULL DEFAULT '',"
+    "[nReadOnly] INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS vk_sync_item ([ID] INTEGER PRIMARY KEY,[sKind] TEXT NOT NULL,"
+    "[sKey] TEXT NOT NULL DEFAULT '',[sUid] TEXT NOT NULL,[sHref] TEXT NOT NULL,[sEtag] TEXT NOT NULL DEFAULT '',"
+    "[sBase] TEXT NOT NULL DEFAULT '',[sFields] TEXT NOT NULL DEFAULT '',UNIQUE (sKind, sHref))",
+    // The sync finds a task by its identity.
+    "CREATE INDEX IF NOT EXISTS schedule_uid ON vk_schedule(sUid)",
+    // An item that stands for no record (one the program cannot show) has
+    // an empty key; every other key is one record's.
+    "CREATE UNIQUE INDEX IF NOT EXISTS sync_item_key ON vk_sync_item(sKind, sKey) WHERE sKey <> ''",
+};
+
 bool has_column(TSQLiteDatabase& db, const char* table, const char* column)
 {
     TSQLiteTable info = db.query(std::string("PRAGMA table_info(") + table + ")");
@@ -83,15 +104,26 @@ void add_version4(TSQLiteDatabase& db)
         db.execute(sql);
 }
 
-// Each step, with the column whose presence tells it was taken.
+void add_version5(TSQLiteDatabase& db)
+{
+    for (const char* sql : version5_statements)
+        db.execute(sql);
+}
+
+bool has_version3(TSQLiteDatabase& db) { return has_column(db, "vk_schedule", "sUid"); }
+bool has_version4(TSQLiteDatabase& db) { return has_column(db, "vk_schedule", "sRule"); }
+bool has_version5(TSQLiteDatabase& db) { return has_column(db, "vk_jnr", "sUid") && db.has_table("vk_sync_item"); }
+
+// Each step, with the test that tells it was taken.
 struct Step {
     int version;
-    const char* column;
+    bool (*taken)(TSQLiteDatabase&);
     void (*add)(TSQLiteDatabase&);
 };
 constexpr Step steps[] = {
-    {3, "sUid", add_version3},
-    {4, "sRule", add_version4},
+    {3, has_version3, add_version3},
+    {4, has_version4, add_version4},
+    {5, has_version5, add_version5},
 };
 
 std::string local_stamp()
@@ -109,10 +141,10 @@ bool holds_anything(TSQLiteDatabase& db)
                .field_text(0) == "1";
 }
 
-[[noreturn]] void cannot_upgrade(const std::string& path, const std::string& why)
+[[noreturn]] void cannot_upgrade(const std::string& path, int step, const std::string& why)
 {
     throw ESQLiteException("Failed to open database \"" + path + "\" : cannot bring it up to format version " +
-                           std::to_string(current_version) + ": " + why);
+                           std::to_string(step) + ": " + why);
 }
 
 }  // namespace
@@ -136,7 +168,7 @@ void raise_version(TSQLiteDatabase& db, int v)
 bool needs_upgrade(TSQLiteDatabase& db)
 {
     for (const Step& step : steps)
-        if (!has_column(db, "vk_schedule", step.column))
+        if (!step.taken(db))
             return true;
     return false;
 }
@@ -155,15 +187,24 @@ void upgrade(TSQLiteDatabase& db, const std::string& path, const std::string& ba
     try {
         if (!backup_folder.empty() && holds_anything(db))
             datacopy::write_backup(db, backup_folder + datacopy::backup_file_name(local_stamp()));
+    } catch (const std::exception& e) {
+        cannot_upgrade(path, current_version, e.what());
+    }
+    // Each step that the file lacks, in order, all in one transaction; an
+    // error names the version of the step that failed.
+    int version_taking = steps[0].version;
+    try {
         SqlTransaction transaction(db);
-        for (const Step& step : steps)
-            if (!has_column(db, "vk_schedule", step.column))
+        for (const Step& step : steps) {
+            version_taking = step.version;
+            if (!step.taken(db))
                 step.add(db);
+        }
         daysearch::only_on_text_changes(db);
         raise_version(db, current_version);
         transaction.commit();
     } catch (const std::exception& e) {
-        cannot_upgrade(path, e.what());
+        cannot_upgrade(path, version_taking, e.what());
     }
 }
 

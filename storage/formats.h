@@ -8,6 +8,9 @@
 //   4  tasks that repeat: vk_schedule's columns sRule, sLast (a series) and
 //      sSeries, sOccurrence (an occurrence of one that was changed), the
 //      indexes schedule_repeating, schedule_exception and schedule_series
+//   5  the sync with a calendar server: an anniversary's identity (vk_jnr's
+//      column sUid), the calendars synced (vk_sync_calendar) and what each
+//      item stood for when it was last synced (vk_sync_item); syncstate.h
 //
 // The version is the Code of the one vk_config row.  A file of an earlier
 // version is brought up to the program's when it is opened, once: a copy
@@ -22,7 +25,7 @@
 
 namespace dataformat {
 
-constexpr int current_version = 4;
+constexpr int current_version = 5;
 
 // The Code of the version row; 1 when it cannot be read.
 int version(TSQLiteDatabase& db);

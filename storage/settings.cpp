@@ -62,7 +62,27 @@ Settings read_settings(const std::string& path)
     read_text(doc, "holiday_notice", s.holiday_notice);
     read_text(doc, "holiday_notice_shown", s.holiday_notice_shown);
     read_int(doc, "week_start", s.week_start);
+    read_text(doc, "sync_url", s.sync_url);
+    read_text(doc, "sync_user", s.sync_user);
+    read_text(doc, "sync_tasks", s.sync_tasks);
+    read_text(doc, "sync_notes", s.sync_notes);
+    read_text(doc, "sync_anniversaries", s.sync_anniversaries);
+    read_int(doc, "sync_interval", s.sync_interval);
+    read_text(doc, "sync_plain_http", s.sync_plain_http);
+    read_text(doc, "sync_certificates", s.sync_certificates);
     return s;
+}
+
+std::vector<std::pair<std::string, std::string>> sync_setting_values(const Settings& s)
+{
+    return {{"sync_url", s.sync_url},
+            {"sync_user", s.sync_user},
+            {"sync_tasks", s.sync_tasks},
+            {"sync_notes", s.sync_notes},
+            {"sync_anniversaries", s.sync_anniversaries},
+            {"sync_interval", std::to_string(s.sync_interval)},
+            {"sync_plain_http", s.sync_plain_http},
+            {"sync_certificates", s.sync_certificates}};
 }
 
 void write_settings(const std::string& path, const Settings& s, int window_left, int window_top)
@@ -87,6 +107,10 @@ void write_settings(const std::string& path, const Settings& s, int window_left,
     doc.set_value(section, "holiday_notice", s.holiday_notice);
     doc.set_value(section, "holiday_notice_shown", s.holiday_notice_shown);
     doc.set_value(section, "week_start", std::to_string(s.week_start));
+    // The file of a user who never synced stays without the sync's keys.
+    if (!s.sync_url.empty() || doc.value(section, "sync_url"))
+        for (const auto& [key, value] : sync_setting_values(s))
+            doc.set_value(section, key, value);
     replace_file(path, doc.file_bytes());
 }
 

@@ -31,7 +31,25 @@ struct Settings {
     std::string holiday_notice = "1";  // a word the evening before a 班 day or days off
     std::string holiday_notice_shown;  // the evening it was last said, "yyyy-mm-dd"
     int week_start = 0;  // the month view's first column: 0 Sunday, 1 Monday
+    // The sync with a calendar server (CalDAV): the server, the user (the
+    // password is never kept here), the address of the calendar of each
+    // kind ("" until the first sync finds or makes it, "-" for a kind kept
+    // here only), how often it runs, whether plain HTTP to another machine
+    // is allowed, and the certificates the user accepted ("host:port=sha256
+    // hex", several separated by ';').
+    std::string sync_url;
+    std::string sync_user;
+    std::string sync_tasks;
+    std::string sync_notes;
+    std::string sync_anniversaries;
+    int sync_interval = 15;  // minutes
+    std::string sync_plain_http = "0";
+    std::string sync_certificates;
 };
+
+// The keys of the sync's settings with their values, for a writer of a
+// few keys at once.
+std::vector<std::pair<std::string, std::string>> sync_setting_values(const Settings& settings);
 
 // The program's Settings, filled at start-up and written at shutdown.
 extern Settings app_settings;

@@ -485,6 +485,8 @@ TSQLiteDatabase::Mark TSQLiteDatabase::mark()
     return {serial_, sqlite3_total_changes64(db_), std::stoll(version.field_text(0))};
 }
 
+std::int64_t TSQLiteDatabase::total_changes() const noexcept { return sqlite3_total_changes64(db_); }
+
 // ---------------------------------------------------------------- transaction
 
 SqlTransaction::SqlTransaction(TSQLiteDatabase& db) : db_(db) { db_.open_transaction(); }

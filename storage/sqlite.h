@@ -112,6 +112,9 @@ public:
         bool operator==(const Mark&) const = default;
     };
     Mark mark();
+    // The rows changed through this connection since it was opened: a
+    // number that moves whenever anything was written.
+    std::int64_t total_changes() const noexcept;
 
 private:
     class Statement;

@@ -126,6 +126,7 @@ int main(int argc, char** argv)
     options.today = [date] { return date; };
     options.instance_name = "velkin-screenshot";
     options.update_holidays = false;
+    options.sync = false;
     if (args.size() == 5 && !store_tasks(args[4], options.program_folder))
         return 1;
     TFRM_Date window(options);

@@ -30,6 +30,13 @@ public:
     // written back first, and shows `page`.  False when the write-back
     // failed (the error was shown) and the day on show stays.
     virtual bool show_day(QDate date, DayPage page) = 0;
+    // Writes the task list on show back, as a change of date does; false
+    // when that failed (the error was shown).  For what writes the data
+    // file under the windows, such as the sync.
+    virtual bool write_back_day() { return true; }
+    // Shows the data file anew after it changed under the windows: the
+    // month's marks and the day's pages.
+    virtual void show_data_anew() { redraw_selected_month(); }
 
 protected:
     ~DayHost() = default;

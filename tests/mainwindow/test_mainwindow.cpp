@@ -149,8 +149,8 @@ void TestMainWindow::frame_flags_and_fixed_size()
     QStringList menu;
     for (QAction* a : child<QToolButton>(w.get(), "ToolButton1")->menu()->actions())
         menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(menu, (QStringList{"选项设置", "查找…", "纪念日提醒", "导出日历…", "导入日历…", "-", "备份数据…",
-                                "恢复数据…", "-", "关于", "-", "关闭软件"}));
+    QCOMPARE(menu, (QStringList{"选项设置", "查找…", "纪念日提醒", "导出日历…", "导入日历…", "立即同步", "同步设置…",
+                                "-", "备份数据…", "恢复数据…", "-", "关于", "-", "关闭软件"}));
     QVERIFY(f.messages.isEmpty());
 }
 

@@ -43,6 +43,7 @@ int main()
     platform::take_wall_clock_event();
     platform::watch_time_zone();
     platform::take_time_zone_change();
+    platform::unlock_file(platform::try_lock_file(""));
     platform::gbk_to_utf8("");
     platform::utf8_to_gbk("");
     return 0;

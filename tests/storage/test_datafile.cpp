@@ -88,13 +88,14 @@ private slots:
             first_field("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
                         "WHERE name NOT LIKE 'vk\\_%fts%' ESCAPE '\\' ORDER BY name)"),
             std::string("note_date schedule_alarm schedule_date schedule_exception schedule_repeating schedule_series "
-                        "schedule_timed sqlite_autoindex_vk_jnr_shown_1 vk_config vk_jnr vk_jnr_shown vk_note "
-                        "vk_schedule"));
+                        "schedule_timed schedule_uid sqlite_autoindex_vk_jnr_shown_1 sqlite_autoindex_vk_sync_calendar_1 "
+                        "sqlite_autoindex_vk_sync_item_1 sync_item_key vk_config vk_jnr vk_jnr_shown vk_note vk_schedule "
+                        "vk_sync_calendar vk_sync_item"));
         QVERIFY(daysearch::has_search_index(*app_database));
         QCOMPARE(
             first_field(
                 "SELECT group_concat(ID||'|'||Code||typeof(Code)||'|'||Name||typeof(Name)||'|'||Desc) FROM vk_config"),
-            std::string("1|4integer|4text|数据库版本"));
+            std::string("1|5integer|5text|数据库版本"));
         QVERIFY(!fs::exists(data_file_path() + ".creating"));
     }
 

@@ -5,6 +5,7 @@
 
 #include "program_folder_fixture.h"
 #include "storage/datafile.h"
+#include "storage/formats.h"
 #include "storage/daydata.h"
 #include "storage/search.h"
 
@@ -230,7 +231,9 @@ private slots:
         std::vector<std::pair<std::int64_t, std::int64_t>> steps;
         open_data_file([&](std::int64_t done, std::int64_t total) { steps.emplace_back(done, total); });
         QVERIFY(daysearch::has_search_index(db()));
-        QCOMPARE(first_field("SELECT Code || '|' || Name || '|' || count(*) FROM vk_config"), std::string("4|4|1"));
+        QCOMPARE(first_field("SELECT Code || '|' || Name || '|' || count(*) FROM vk_config"),
+                 std::to_string(dataformat::current_version) + "|" + std::to_string(dataformat::current_version) +
+                     "|1");
         QVERIFY(!steps.empty());
         QCOMPARE(steps.back(), std::make_pair(std::int64_t{6}, std::int64_t{6}));
         QCOMPARE(found_rows("年度周"), QStringList{"20240210 N 春节\n第二行：年度周报草稿"});
@@ -246,7 +249,7 @@ private slots:
         sqlite3_cancel_auto_extension(refusal_entry());
         QVERIFY(!daysearch::has_search_index(db()));
         QCOMPARE(found_rows("年度周"), QStringList{"20240210 N 春节\n第二行：年度周报草稿"});
-        QCOMPARE(first_field("SELECT Code FROM vk_config"), std::string("4"));
+        QCOMPARE(first_field("SELECT Code FROM vk_config"), std::to_string(dataformat::current_version));
     }
 };
 

@@ -20,6 +20,7 @@ inline std::unique_ptr<TFRM_Date> bench_window(benchmark::State& state, const Sa
     options.today = [today] { return today; };
     options.instance_name = "velkin-bench-" + std::to_string(QCoreApplication::applicationPid());
     options.update_holidays = false;
+    options.sync = false;
     auto window = std::make_unique<TFRM_Date>(options);
     if (!window->refused())
         return window;
