@@ -24,9 +24,10 @@ std::vector<std::string> fields_of(const Record& record)
             else if constexpr (std::is_same_v<R, DatedNote>)
                 return {r.daykey, r.text};
             else if constexpr (std::is_same_v<R, DatedSeries>)
-                return {r.series.daykey,    r.series.task.category, r.series.task.state,
-                        r.series.task.text, r.series.task.time,     std::to_string(r.series.task.alarm),
-                        r.series.task.rule, exchange::exceptions_text(r.exceptions)};
+                return {r.series.daykey,     r.series.task.category,
+                        r.series.task.state, r.series.task.text,
+                        r.series.task.time,  std::to_string(r.series.task.alarm),
+                        r.series.task.rule,  exchange::exceptions_text(r.exceptions)};
             else
                 return {r.date, r.days, r.state, r.description, r.kind};
         },

@@ -90,10 +90,11 @@ private slots:
         QTest::newRow("yearly on 29 February") << leap << NoteForm::Journal << Kind::Anniversaries << leap;
         const Record lunar = KindedAnniversary{"1990-09-28", "15", "开启", "妈妈生日", "2"};
         QTest::newRow("yearly by the lunar date") << lunar << NoteForm::Journal << Kind::Anniversaries << lunar;
-        const Record weekly = series_of("FREQ=WEEKLY;BYDAY=MO,TH;COUNT=20", "20260105", "20260108", "20260112", "09:30");
+        const Record weekly =
+            series_of("FREQ=WEEKLY;BYDAY=MO,TH;COUNT=20", "20260105", "20260108", "20260112", "09:30");
         QTest::newRow("a weekly series") << weekly << NoteForm::Journal << Kind::Tasks << weekly;
-        const Record lunar_days = series_of("LUNAR-MONTHLY;DAYS=1,15,30;UNTIL=20271231", "20260103", "20260119",
-                                            "20260202");
+        const Record lunar_days =
+            series_of("LUNAR-MONTHLY;DAYS=1,15,30;UNTIL=20271231", "20260103", "20260119", "20260202");
         QTest::newRow("a lunar monthly series") << lunar_days << NoteForm::Journal << Kind::Tasks << lunar_days;
         const Record workdays = series_of("WORKDAY;COUNT=40", "20260105", "20260106", "20260107", "08:00");
         QTest::newRow("a working-day series") << workdays << NoteForm::Journal << Kind::Tasks << workdays;
@@ -266,8 +267,8 @@ private slots:
     void broken_field_texts_are_refused()
     {
         for (const char* text : {"", "4:task", "99:note", "x:note", "4:note8:20240305", "4:note8:202403052:ab3:xyz",
-                                 "4:task1:a1:b1:c1:d1:e1:z", "7:unknown",
-                                 "6:series1:a1:b1:c1:d1:e1:01:x3:1:q", "6:series1:a1:b1:c1:d1:e1:00:0:"})
+                                 "4:task1:a1:b1:c1:d1:e1:z", "7:unknown", "6:series1:a1:b1:c1:d1:e1:01:x3:1:q",
+                                 "6:series1:a1:b1:c1:d1:e1:00:0:"})
             QVERIFY2(!exchange::record_of_fields(text), text);
     }
 };

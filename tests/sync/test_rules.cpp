@@ -122,15 +122,15 @@ private slots:
                                                         << Maybe(lossy) << none << false << false << false << false;
         const Record w = weekly("周报");
         QTest::newRow("a series with an occurrence changed there")
-            << Maybe(w) << Maybe(w) << Maybe(weekly("周报", {moved})) << Maybe(weekly("周报", {moved})) << none
-            << false << false << false << false;
+            << Maybe(w) << Maybe(w) << Maybe(weekly("周报", {moved})) << Maybe(weekly("周报", {moved})) << none << false
+            << false << false << false;
         QTest::newRow("a series: its text here, an occurrence there")
             << Maybe(w) << Maybe(weekly("周会")) << Maybe(weekly("周报", {moved, dropped}))
             << Maybe(weekly("周会", {moved, dropped})) << none << true << true << false << false;
         QTest::newRow("a series' text on both sides")
-            << Maybe(w) << Maybe(weekly("本机", {dropped})) << Maybe(weekly("手机"))
-            << Maybe(weekly("手机", {dropped})) << Maybe(weekly(std::string("本机") + syncrules::conflict_mark, {dropped}))
-            << true << true << true << false;
+            << Maybe(w) << Maybe(weekly("本机", {dropped})) << Maybe(weekly("手机")) << Maybe(weekly("手机", {dropped}))
+            << Maybe(weekly(std::string("本机") + syncrules::conflict_mark, {dropped})) << true << true << true
+            << false;
         QTest::newRow("a series deleted there, an occurrence changed here")
             << Maybe(w) << Maybe(weekly("周报", {moved})) << none << Maybe(weekly("周报", {moved})) << none << true
             << false << false << false;
@@ -207,7 +207,8 @@ private slots:
                                           exchange::fields_text(weekly("周报")).replace(0, 8, "6:seriex")})
             QCOMPARE(exchange::record_of_fields(broken), std::optional<Record>());
         QCOMPARE(exchange::exceptions_of_text("1:a"), std::optional<std::vector<DatedException>>());
-        QCOMPARE(exchange::exceptions_of_text(""), std::optional<std::vector<DatedException>>(std::vector<DatedException>{}));
+        QCOMPARE(exchange::exceptions_of_text(""),
+                 std::optional<std::vector<DatedException>>(std::vector<DatedException>{}));
     }
 
     void link_keys_by_day_and_text()

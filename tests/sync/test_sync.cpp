@@ -239,9 +239,18 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("changed");
         QTest::addColumn<QString>("deleted");
-        QTest::newRow("weekly, timed") << "FREQ=WEEKLY;BYDAY=MO,TH" << "20260105" << "20260112" << "20260115";
-        QTest::newRow("every legal working day") << "WORKDAY;COUNT=60" << "20260105" << "20260106" << "20260107";
-        QTest::newRow("lunar 初一 and 十五") << "LUNAR-MONTHLY;DAYS=1,15" << "20260103" << "20260119" << "20260202";
+        QTest::newRow("weekly, timed") << "FREQ=WEEKLY;BYDAY=MO,TH"
+                                       << "20260105"
+                                       << "20260112"
+                                       << "20260115";
+        QTest::newRow("every legal working day") << "WORKDAY;COUNT=60"
+                                                 << "20260105"
+                                                 << "20260106"
+                                                 << "20260107";
+        QTest::newRow("lunar 初一 and 十五") << "LUNAR-MONTHLY;DAYS=1,15"
+                                             << "20260103"
+                                             << "20260119"
+                                             << "20260202";
     }
     void series_travel_with_their_exceptions()
     {
