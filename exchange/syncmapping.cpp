@@ -57,7 +57,7 @@ std::vector<ical::Component> record_components(const Record& record, const std::
         },
         record);
     if (components.empty())
-        throw std::invalid_argument("重复任务没有日期：" + describe(record));
+        throw std::invalid_argument("重复规则无法读取，或一次也不会重复");
     return components;
 }
 

@@ -352,6 +352,10 @@ void Engine::push()
     try {
         const syncstate::Calendar state = syncstate::calendar(db_, b.kind).value_or(syncstate::Calendar{});
         for (Upload& u : pending_uploads(db_, b.kind, path_of(b.url), note_form(state.component))) {
+            if (!u.unmade.empty()) {
+                summary_.reports.push_back("未上传 " + u.what + "：" + u.unmade);
+                continue;
+            }
             // A change goes only against a known ETag: one not known is
             // fetched first.
             if (u.op == Upload::Op::Change && u.etag.empty()) {

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 #include <map>
+#include <stdexcept>
 
 #include "sync/localrecords.h"
 #include "sync/rules.h"
@@ -61,6 +62,18 @@ void each_change(TSQLiteDatabase& db, Kind kind, exchange::NoteForm form, Visit 
 
 std::string strong(const std::string& etag) { return etag.starts_with("W/") ? std::string() : etag; }
 
+// The object `make` makes, or none with the reason kept in `u`.
+template <typename Make>
+std::string object_or_reason(Upload& u, Make&& make)
+{
+    try {
+        return make();
+    } catch (const std::invalid_argument& e) {
+        u.unmade = e.what();
+        return {};
+    }
+}
+
 }  // namespace
 
 std::vector<Upload> pending_uploads(TSQLiteDatabase& db, Kind kind, const std::string& calendar_path,
@@ -77,7 +90,7 @@ std::vector<Upload> pending_uploads(TSQLiteDatabase& db, Kind kind, const std::s
             // A note's day is no UID: a fresh one, never used before.
             u.uid = kind == Kind::Notes ? QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() : u.key;
             u.path = calendar_path + syncrules::file_name_for(u.uid);
-            u.body = exchange::calendar_object(*record, u.uid, form);
+            u.body = object_or_reason(u, [&] { return exchange::calendar_object(*record, u.uid, form); });
             u.fields = exchange::fields_text(*record);
             creates.push_back(std::move(u));
             break;
@@ -87,7 +100,8 @@ std::vector<Upload> pending_uploads(TSQLiteDatabase& db, Kind kind, const std::s
             u.uid = item->uid;
             u.path = item->href;
             u.etag = item->etag;
-            u.body = exchange::updated_object(item->base, *record, item->uid, form);
+            u.body =
+                object_or_reason(u, [&] { return exchange::updated_object(item->base, *record, item->uid, form); });
             u.fields = exchange::fields_text(*record);
             changes.push_back(std::move(u));
             break;

@@ -25,11 +25,14 @@ struct Upload {
     std::string body;  // the calendar object sent
     std::string fields;  // the record's fields as sent
     std::string what;  // a few words naming it
+    std::string unmade;  // why no object could be made of the record; "" when it was
 };
 
 // The uploads of `kind` for the calendar at `calendar_path` (a path ending
 // in '/'), new items first, then changes, then deletions.  A record whose
-// change is none the server could see has its fields taken as synced.
+// change is none the server could see has its fields taken as synced.  A
+// record no object can be made of (a series none of whose days exists)
+// comes with `unmade` set, to be reported and left here.
 std::vector<Upload> pending_uploads(TSQLiteDatabase& db, Kind kind, const std::string& calendar_path,
                                     exchange::NoteForm form);
 

@@ -299,6 +299,24 @@ private slots:
         QCOMPARE(testing::items_on_server(radicale_->collections(user)).size(), 1);
     }
 
+    // A series no object can be made of (a rule another program wrote,
+    // which reads as none) is reported and stays here; the rest goes up.
+    void a_series_of_no_days_stays_here()
+    {
+        const QString user = next_user();
+        Side a(radicale_->url(), user);
+        const std::string uid = series::add(*a, "20260105", repeating("周会", "FREQ=WEEKLY;BYDAY=MO"), 0);
+        a.db->execute("UPDATE vk_schedule SET sRule = 'FREQ=SOMETIMES' WHERE sUid = ?", {uid});
+        daydata::append_task(*a, "20260105", task("一次的"));
+        const syncengine::Summary s = a.sync();
+        QVERIFY2(s.ok(), qPrintable(testing::why(s)));
+        QCOMPARE(s.uploaded, 1);
+        QCOMPARE(s.reports.size(), std::size_t{1});
+        QVERIFY(s.reports[0].starts_with("未上传 重复任务 20260105 “周会”"));
+        QCOMPARE(all_series(a).size(), std::size_t{1});
+        QCOMPARE(a.sync().uploaded, 0);
+    }
+
     void an_edited_anniversary_keeps_its_identity()
     {
         const QString user = next_user();
