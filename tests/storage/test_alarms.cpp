@@ -248,9 +248,8 @@ private slots:
             open_data_file();
             QFAIL("the file opened");
         } catch (const ESQLiteException& e) {
-            QVERIFY2(std::string(e.what()).find("format version " + std::to_string(dataformat::current_version)) !=
-                         std::string::npos,
-                     e.what());
+            // The message names the step that failed: the times' and alarms' version.
+            QVERIFY2(std::string(e.what()).find("format version 3:") != std::string::npos, e.what());
         }
         TSQLiteDatabase file(data_file_path());
         QVERIFY(dataformat::needs_upgrade(file));
