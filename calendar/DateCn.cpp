@@ -480,6 +480,12 @@ LunarCode lunar_code(Date date) noexcept { return lunar_place(date).code; }
 
 int lunar_month_days(Date date) noexcept { return lunar_place(date).month_length; }
 
+LunarDay lunar_day(Date date) noexcept
+{
+    const LunarPlace place = lunar_place(date);
+    return {place.code, place.month_length};
+}
+
 std::string lunar_month_name(Date date) { return lunar_month_name(lunar_month_of(lunar_code(date))); }
 
 std::string lunar_month_name(int month)

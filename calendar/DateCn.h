@@ -37,6 +37,12 @@ LunarCode lunar_code(Date date) noexcept;
 // The days of the lunar month that holds `date`: 29 or 30; 0 outside the
 // table.
 int lunar_month_days(Date date) noexcept;
+// Both at once, for a caller that needs the two.
+struct LunarDay {
+    LunarCode code = 0;
+    int month_days = 0;
+};
+LunarDay lunar_day(Date date) noexcept;
 
 std::string lunar_month_name(Date date);  // 正月 ... 腊月, 闰二 ...; "" outside the table
 std::string lunar_day_name(Date date);  // 初一 ... 三十; "" outside the table

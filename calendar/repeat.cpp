@@ -151,8 +151,8 @@ struct LunarPlace {
 };
 LunarPlace lunar_place(sys_days day)
 {
-    const Date d{day};
-    return {std::abs(DateCn::lunar_code(d)) % 100, DateCn::lunar_month_days(d)};
+    const DateCn::LunarDay lunar = DateCn::lunar_day(Date{day});
+    return {std::abs(lunar.code) % 100, lunar.month_days};
 }
 
 // ---- The rules' days, the end left aside ----

@@ -174,16 +174,19 @@ Stamp new_alarm(const std::string& daykey, const Task& task, Stamp now)
 // occurrences of series follow, in the order of the series.
 std::vector<Task> load_tasks(TSQLiteDatabase& db, const std::string& daykey)
 {
-    TSQLiteTable t = db.query(std::string("SELECT ") + task_columns +
-                                  " FROM vk_schedule WHERE sDate = ? AND sRule IS NULL ORDER BY ID",
-                              {text(daykey)});
-    std::vector<Task> tasks;
-    tasks.reserve(static_cast<std::size_t>(t.row_count()));
-    for (; !t.at_end(); t.next())
-        tasks.push_back(task_at(t, 0));
-    for (Task& occurrence : series::occurrences_on(db, daykey))
-        tasks.push_back(std::move(occurrence));
-    return tasks;
+    // The rows and the series read under one lock of the file, not one each.
+    return in_transaction(db, [&] {
+        TSQLiteTable t = db.query(std::string("SELECT ") + task_columns +
+                                      " FROM vk_schedule WHERE sDate = ? AND sRule IS NULL ORDER BY ID",
+                                  {text(daykey)});
+        std::vector<Task> tasks;
+        tasks.reserve(static_cast<std::size_t>(t.row_count()));
+        for (; !t.at_end(); t.next())
+            tasks.push_back(task_at(t, 0));
+        for (Task& occurrence : series::occurrences_on(db, daykey))
+            tasks.push_back(std::move(occurrence));
+        return tasks;
+    });
 }
 
 SqlStatement insert_task(const std::string& daykey, const Task& task, Stamp alarm_at)
