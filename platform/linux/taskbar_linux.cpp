@@ -41,8 +41,8 @@ std::vector<xcb_atom_t> current_states(xcb_connection_t* c, xcb_window_t window,
 }
 
 // A request to the window manager about `window`: a client message, with up
-// to five values, sent to the root window as the window manager
-// specification has it.
+// to five values, sent to the root window, where EWMH window managers
+// listen for it.
 void ask_manager(xcb_connection_t* c, xcb_window_t window, const char* type, std::initializer_list<uint32_t> data)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
