@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "storage/datafile.h"
 #include "storage/paths.h"
 
 class ProgramFolderFixture {
@@ -21,4 +22,19 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
+};
+
+// Each test case with a fresh data file of its own, open as app_database.
+class DataFileFixture : public ProgramFolderFixture {
+public:
+    void enter()
+    {
+        ProgramFolderFixture::enter();
+        open_data_file();
+    }
+    void leave()
+    {
+        app_database.reset();
+        ProgramFolderFixture::leave();
+    }
 };

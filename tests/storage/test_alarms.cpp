@@ -72,19 +72,11 @@ int copies_in(const std::string& folder)
 class TestAlarms : public QObject {
     Q_OBJECT
 
-    ProgramFolderFixture folder_;
+    DataFileFixture folder_;
 
 private slots:
-    void init()
-    {
-        folder_.enter();
-        open_data_file();
-    }
-    void cleanup()
-    {
-        app_database.reset();
-        folder_.leave();
-    }
+    void init() { folder_.enter(); }
+    void cleanup() { folder_.leave(); }
 
     // What a task written at 14:00 on 13 December leaves pending.
     void a_new_task_rings_at_its_moment_if_that_is_ahead_data()

@@ -46,19 +46,11 @@ void fail_third_insert(const char* table)
 class TestDaydata : public QObject {
     Q_OBJECT
 
-    ProgramFolderFixture folder_;
+    DataFileFixture folder_;
 
 private slots:
-    void init()
-    {
-        folder_.enter();
-        open_data_file();
-    }
-    void cleanup()
-    {
-        app_database.reset();
-        folder_.leave();
-    }
+    void init() { folder_.enter(); }
+    void cleanup() { folder_.leave(); }
 
     void tasks_round_trip_in_order_whatever_their_text()
     {

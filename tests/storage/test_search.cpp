@@ -70,19 +70,11 @@ auto failing_entry() { return reinterpret_cast<void (*)()>(fail_opening); }
 class TestSearch : public QObject {
     Q_OBJECT
 
-    ProgramFolderFixture folder_;
+    DataFileFixture folder_;
 
 private slots:
-    void init()
-    {
-        folder_.enter();
-        open_data_file();
-    }
-    void cleanup()
-    {
-        app_database.reset();
-        folder_.leave();
-    }
+    void init() { folder_.enter(); }
+    void cleanup() { folder_.leave(); }
 
     void finds_substrings_data()
     {

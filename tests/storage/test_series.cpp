@@ -61,20 +61,12 @@ Task occurrence_on(const std::string& day, const std::string& text)
 class TestSeries : public QObject {
     Q_OBJECT
 
-    ProgramFolderFixture folder_;
+    DataFileFixture folder_;
 
 private slots:
     void initTestCase() { load_app_holidays(); }
-    void init()
-    {
-        folder_.enter();
-        open_data_file();
-    }
-    void cleanup()
-    {
-        app_database.reset();
-        folder_.leave();
-    }
+    void init() { folder_.enter(); }
+    void cleanup() { folder_.leave(); }
 
     // "晨会" every working day: on Saturday 10 October 2026, a 班 day, and
     // on none of the National Day holidays; "周报" every Friday; "上香" on

@@ -33,19 +33,11 @@ std::string field(const std::string& sql, const SqlParams& params = {})
 class TestSyncState : public QObject {
     Q_OBJECT
 
-    ProgramFolderFixture folder_;
+    DataFileFixture folder_;
 
 private slots:
-    void init()
-    {
-        folder_.enter();
-        open_data_file();
-    }
-    void cleanup()
-    {
-        app_database.reset();
-        folder_.leave();
-    }
+    void init() { folder_.enter(); }
+    void cleanup() { folder_.leave(); }
 
     // A file at version 3 (the sync's tables and the anniversaries'
     // identities missing) opens at version 5, each anniversary with an
