@@ -13,8 +13,6 @@ namespace exchange {
 
 namespace {
 
-constexpr std::array<const char*, 4> category_texts{"重要，急", "重要，不急", "不重要，急", "不重要，不急"};
-
 void remove_all(icalcomponent* c, icalproperty_kind kind)
 {
     while (icalproperty* p = icalcomponent_get_first_property(c, kind)) {
@@ -93,7 +91,7 @@ void replace_first_alarm(icalcomponent* copy, icalcomponent* fresh, bool relativ
 
 bool is_category_text(const char* value)
 {
-    return value && std::any_of(category_texts.begin(), category_texts.end(),
+    return value && std::any_of(daydata::category_texts.begin(), daydata::category_texts.end(),
                                 [&](const char* text) { return std::string_view(text) == value; });
 }
 
@@ -143,7 +141,7 @@ void update_task(icalcomponent* copy, icalcomponent* fresh, const DatedTask& was
         remove_all(copy, ICAL_PERCENTCOMPLETE_PROPERTY);
         replace(copy, fresh, ICAL_STATUS_PROPERTY);
         replace_x(copy, fresh, "X-VELKIN-STATE");
-        if (now.task.state == "已完成")
+        if (now.task.state == daydata::task_done)
             icalcomponent_add_property(
                 copy, icalproperty_new_completed(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
     }

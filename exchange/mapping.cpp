@@ -16,12 +16,11 @@ namespace exchange {
 
 namespace {
 
-constexpr std::array<const char*, 4> category_letters{"A", "B", "C", "D"};
-constexpr std::array<const char*, 4> category_texts{"重要，急", "重要，不急", "不重要，急", "不重要，不急"};
+using daydata::category_letters;
 constexpr std::array<int, 4> category_priorities{1, 3, 5, 9};
 
-constexpr const char* task_open = "进行中";
-constexpr const char* task_done = "已完成";
+using daydata::task_done;
+using daydata::task_open;
 constexpr const char* reminder_on = "开启";
 constexpr const char* reminder_off = "关闭";
 constexpr const char* kind_once = "0";
@@ -323,12 +322,6 @@ Imported read_event(icalcomponent* c)
 }
 
 }  // namespace
-
-std::string category_words(const std::string& letter)
-{
-    const int i = letter_index(letter);
-    return i < 0 ? std::string() : category_texts[static_cast<std::size_t>(i)];
-}
 
 int category_priority(const std::string& letter)
 {

@@ -19,7 +19,7 @@ using exchangerows::DatedTask;
 using exchangerows::KindedAnniversary;
 
 // The words of a category letter, "重要，急" for "A"; empty for another letter.
-std::string category_words(const std::string& letter);
+using daydata::category_words;
 // The iCalendar PRIORITY of a category letter: 1, 3, 5, 9 for A to D, 0 (none) otherwise.
 int category_priority(const std::string& letter);
 // The category letter of a PRIORITY: 1-2 "A", 3-4 "B", 5-8 "C", 9 "D", "A" when none.

@@ -12,7 +12,6 @@ namespace exchange {
 namespace {
 
 constexpr const char* product_id = "-//Velkin//Velkin Sync//ZH";
-constexpr const char* task_done = "已完成";
 
 icaltimetype utc_now() { return icaltime_current_time_with_zone(icaltimezone_get_utc_timezone()); }
 

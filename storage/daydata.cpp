@@ -75,22 +75,6 @@ int alarm_or_none(const std::string& text)
     return lead >= 0 && lead <= alarmplan::leads.back() ? static_cast<int>(lead) : alarmplan::no_alarm;
 }
 
-SqlValue empty_as_null(const std::string& s)
-{
-    if (s.empty())
-        return std::monostate{};
-    return s;
-}
-
-SqlValue stamp_or_null(Stamp stamp)
-{
-    if (stamp == 0)
-        return std::monostate{};
-    return std::int64_t{stamp};
-}
-
-constexpr const char* task_done = "已完成";
-
 // How a row's alarm stood: what decides whether a rewritten row keeps it.
 struct AlarmState {
     std::string time;
@@ -125,9 +109,30 @@ Stamp alarm_kept_or_new(const std::map<std::string, AlarmState>& before, const s
     return new_alarm(daykey, task, now);
 }
 
-// The day a series ends on when its rule ends at a date; "" otherwise (a
-// series that never ends, or ends after a number of times, which the
-// holiday arrangement may move).
+}  // namespace
+
+std::string category_words(const std::string& letter)
+{
+    for (std::size_t i = 0; i < category_letters.size(); ++i)
+        if (letter == category_letters[i])
+            return category_texts[i];
+    return {};
+}
+
+SqlValue empty_as_null(const std::string& s)
+{
+    if (s.empty())
+        return std::monostate{};
+    return s;
+}
+
+SqlValue stamp_or_null(Stamp stamp)
+{
+    if (stamp == 0)
+        return std::monostate{};
+    return std::int64_t{stamp};
+}
+
 std::string last_day_of(const std::string& rule_text)
 {
     if (rule_text.empty())
@@ -137,8 +142,6 @@ std::string last_day_of(const std::string& rule_text)
         return {};
     return daykey_of(rule->until);
 }
-
-}  // namespace
 
 // A value another program wrote into nAlarm that is no number is no alarm,
 // not the 0 the layer would read for it.

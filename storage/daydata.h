@@ -5,6 +5,7 @@
 // same few compiled statements serve every day.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,14 @@
 namespace daydata {
 
 using alarmplan::Stamp;
+
+// A task's states as stored (sState), and its categories (lb) with their words.
+inline constexpr const char* task_open = "进行中";
+inline constexpr const char* task_done = "已完成";
+inline constexpr std::array<const char*, 4> category_letters{"A", "B", "C", "D"};
+inline constexpr std::array<const char*, 4> category_texts{"重要，急", "重要，不急", "不重要，急", "不重要，不急"};
+// The words of a category letter, "重要，急" for "A"; empty for another letter.
+std::string category_words(const std::string& letter);
 
 // One task: a row of vk_schedule under the DayKey of its day.
 struct Task {
@@ -130,6 +139,14 @@ void append_task(TSQLiteDatabase& db, const std::string& daykey, const Task& tas
 // transaction, so the task is never on both days nor on neither.
 void move_task(TSQLiteDatabase& db, const std::string& from_daykey, const std::vector<Task>& remaining,
                const std::string& to_daykey, const Task& task, Stamp now = wall_clock_now());
+// What a column keeps for "none": NULL for an empty text and for no moment.
+SqlValue empty_as_null(const std::string& s);
+SqlValue stamp_or_null(Stamp stamp);
+// The day ("yyyymmdd") a series ends on when its rule ends at a date; ""
+// otherwise (a series that never ends, or ends after a number of times,
+// which the holiday arrangement may move).
+std::string last_day_of(const std::string& rule_text);
+
 // The statement that adds `task` to the rows of `daykey`, its alarm due at
 // `alarm_at` (0: none); for writers of many days at once.
 SqlStatement insert_task(const std::string& daykey, const Task& task, Stamp alarm_at);

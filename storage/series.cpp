@@ -11,8 +11,6 @@ namespace series {
 
 namespace {
 
-constexpr const char* task_done = "已完成";
-
 DateCn::Date day_before(DateCn::Date d) { return DateCn::Date{std::chrono::sys_days{d} - std::chrono::days{1}}; }
 
 std::string new_uid(TSQLiteDatabase& db) { return db.query("SELECT lower(hex(randomblob(16)))").field_text(0); }
@@ -71,19 +69,10 @@ Task occurrence_of(const Series& s, const std::string& daykey)
     return t;
 }
 
-SqlValue text_or_null(const std::string& s)
-{
-    if (s.empty())
-        return std::monostate{};
-    return s;
-}
-
 void set_alarm_of(TSQLiteDatabase& db, const std::string& uid, Stamp at)
 {
-    SqlValue value = std::monostate{};
-    if (at != 0)
-        value = std::int64_t{at};
-    db.execute("UPDATE vk_schedule SET nAlarmAt = ? WHERE sUid = ? AND sRule IS NOT NULL", {value, uid});
+    db.execute("UPDATE vk_schedule SET nAlarmAt = ? WHERE sUid = ? AND sRule IS NOT NULL",
+               {daydata::stamp_or_null(at), uid});
 }
 
 // The series ends on the day before `daykey`; false when it has no day
@@ -115,7 +104,7 @@ const std::vector<Series>& all(TSQLiteDatabase& db)
     Cache& cache = caches[now.connection];
     if (!(cache.mark == now)) {
         cache.list = read_all(db);
-        cache.mark = db.mark();
+        cache.mark = now;
     }
     return cache.list;
 }
@@ -212,7 +201,7 @@ std::set<DateCn::Date> taken_days(TSQLiteDatabase& db, const std::string& uid)
 Stamp next_alarm(TSQLiteDatabase& db, const Series& s, Stamp now)
 {
     const std::optional<alarmplan::WallMinute> after = alarmplan::minute_of(now);
-    if (!after || s.task.state == task_done)
+    if (!after || s.task.state == daydata::task_done)
         return 0;
     const std::optional<alarmplan::WallMinute> moment =
         alarmplan::next_series_alarm(s.rule, s.first, alarmplan::parse_time(s.task.time), s.task.alarm, *after,
@@ -223,9 +212,15 @@ Stamp next_alarm(TSQLiteDatabase& db, const Series& s, Stamp now)
 void reset_alarms(TSQLiteDatabase& db, const std::vector<std::string>& uids, Stamp now)
 {
     in_transaction(db, [&] {
+        // A series' alarm is no part of what it says: one reading of the
+        // series serves every write below, which would each make all() read
+        // them anew.
+        std::map<std::string, Series> by_uid;
+        for (const Series& s : all(db))
+            by_uid.emplace(s.task.uid, s);
         for (const std::string& uid : uids)
-            if (const std::optional<Series> s = find(db, uid))
-                set_alarm_of(db, uid, next_alarm(db, *s, now));
+            if (const auto found = by_uid.find(uid); found != by_uid.end())
+                set_alarm_of(db, uid, next_alarm(db, found->second, now));
     });
 }
 
@@ -260,20 +255,17 @@ void edit_series(TSQLiteDatabase& db, const std::string& uid, const Task& task, 
         // exceptions tasks of their own days.
         db.execute("UPDATE vk_schedule SET lb = ?, sState = ?, sItem = ?, sTime = ?, nAlarm = ?, sRule = NULL, "
                    "sLast = NULL WHERE sUid = ?",
-                   {task.category, task.state, task.text, text_or_null(task.time),
+                   {task.category, task.state, task.text, daydata::empty_as_null(task.time),
                     task.alarm < 0 ? SqlValue{} : SqlValue{std::int64_t{task.alarm}}, uid});
         db.execute("DELETE FROM vk_schedule WHERE sSeries = ? AND sDate IS NULL", {uid});
         db.execute("UPDATE vk_schedule SET sSeries = NULL, sOccurrence = NULL WHERE sSeries = ?", {uid});
         return;
     }
-    const std::string last = [&] {
-        const std::optional<repeat::Rule> rule = repeat::parse_rule(task.rule);
-        return rule && rule->end == repeat::End::until_date ? daydata::daykey_of(rule->until) : std::string();
-    }();
     db.execute("UPDATE vk_schedule SET lb = ?, sState = ?, sItem = ?, sTime = ?, nAlarm = ?, sRule = ?, sLast = ? "
                "WHERE sUid = ? AND sRule IS NOT NULL",
-               {task.category, task.state, task.text, text_or_null(task.time),
-                task.alarm < 0 ? SqlValue{} : SqlValue{std::int64_t{task.alarm}}, task.rule, text_or_null(last), uid});
+               {task.category, task.state, task.text, daydata::empty_as_null(task.time),
+                task.alarm < 0 ? SqlValue{} : SqlValue{std::int64_t{task.alarm}}, task.rule,
+                daydata::empty_as_null(daydata::last_day_of(task.rule)), uid});
     if (const std::optional<Series> s = find(db, uid))
         set_alarm_of(db, uid, next_alarm(db, *s, now));
 }

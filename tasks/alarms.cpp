@@ -216,7 +216,7 @@ void TaskAlarms::ring_due()
             if (!a.missed || missed <= most_missed_lines)
                 notify(a);
         if (missed > most_missed_lines)
-            uikit::notify_desktop(QStringLiteral("任务提醒"), QStringLiteral("错过了 %1 个任务提醒。").arg(missed));
+            uikit::notify_desktop(QStringLiteral("任务提醒"), missed_sum_words(missed));
     }
     reschedule();
 }
@@ -227,7 +227,7 @@ void TaskAlarms::notify(const RingingAlarm& alarm)
     if (const QString words = category_words(alarm.category); !words.isEmpty())
         body += QStringLiteral("（%1）").arg(words);
     if (alarm.missed)
-        body = QStringLiteral("已错过 %1 ").arg(alarm.day.toString(QStringLiteral("M月d日"))) + body;
+        body = missed_words(alarm) + QLatin1Char(' ') + body;
     QPointer<TaskAlarms> self(this);
     uikit::notify_desktop(QStringLiteral("任务提醒"), body,
                           {{QStringLiteral("snooze"), QStringLiteral("稍后提醒")},

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "storage/daydata.h"
 #include "tasks/taskrow.h"
 #include "ui_frm_alarm.h"
 #include "uikit/style.h"
@@ -19,10 +20,7 @@ namespace {
 
 QString when_words(const RingingAlarm& alarm)
 {
-    const QString at = alarm.time.isEmpty() ? QString() : alarm.time;
-    if (!alarm.missed)
-        return at;
-    return QStringLiteral("已错过 %1 %2").arg(alarm.day.toString(QStringLiteral("M月d日")), at);
+    return alarm.missed ? missed_words(alarm) + QLatin1Char(' ') + alarm.time : alarm.time;
 }
 
 QString key_of(const RingingAlarm& alarm)
@@ -41,11 +39,15 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
 
 QString category_words(const QString& letter)
 {
-    static const QStringList words{QStringLiteral("重要，急"), QStringLiteral("重要，不急"),
-                                   QStringLiteral("不重要，急"), QStringLiteral("不重要，不急")};
-    const qsizetype at = letter.size() == 1 ? category_letters.indexOf(letter) : -1;
-    return at < 0 ? QString() : words[at];
+    return QString::fromStdString(daydata::category_words(letter.toStdString()));
 }
+
+QString missed_words(const RingingAlarm& alarm)
+{
+    return QStringLiteral("已错过 %1").arg(alarm.day.toString(QStringLiteral("M月d日")));
+}
+
+QString missed_sum_words(int missed) { return QStringLiteral("错过了 %1 个任务提醒。").arg(missed); }
 
 AlarmWindow::AlarmWindow(AlarmAnswers answers)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint),
@@ -92,7 +94,7 @@ void AlarmWindow::add(const QList<RingingAlarm>& alarms)
 void AlarmWindow::add_missed_sum(const QList<RingingAlarm>& missed)
 {
     missed_summed_ += static_cast<int>(missed.size());
-    ui->l_missed_more->setText(QStringLiteral("错过了 %1 个任务提醒。").arg(missed_summed_));
+    ui->l_missed_more->setText(missed_sum_words(missed_summed_));
     ui->w_missed_more->show();
 }
 

@@ -72,5 +72,9 @@ private:
 
 // "重要，急" for "A" and so on; empty for another letter.
 QString category_words(const QString& letter);
+// "已错过 12月13日": what a missed alarm says before its time.
+QString missed_words(const RingingAlarm& alarm);
+// "错过了 12 个任务提醒。": the line that sums up missed alarms.
+QString missed_sum_words(int missed);
 
 }  // namespace tasks
