@@ -20,8 +20,6 @@ constexpr std::size_t most_expanded_days = 1000;
 
 const char* const velkin_rule = "X-VELKIN-RULE";
 
-std::optional<DateCn::Date> date_of_key(const std::string& key) { return daydata::date_of(key); }
-
 // X-VELKIN-RULE as other readers see it: the lunar yearly rule names its
 // lunar month and day, which the program reads from the start.  The lunar
 // days come last: a reader that takes the value's commas for separators
@@ -114,8 +112,9 @@ void add_listed_lunar_days(icalcomponent* todo, repeat::Rule& rule)
     bool has_30th = std::find(days.begin(), days.end(), 30) != days.end();
     for (const icaltimetype& t : listed) {
         const DateCn::Date date = DateCn::make_date(t.year, t.month, t.day);
-        const int day = std::abs(DateCn::lunar_code(date)) % 100;
-        seen.emplace_back(day, DateCn::lunar_month_days(date) == 29);
+        const DateCn::LunarDay lunar = DateCn::lunar_day(date);
+        const int day = std::abs(lunar.code) % 100;
+        seen.emplace_back(day, lunar.month_days == 29);
         has_30th |= day == 30;
     }
     for (const auto& [day, short_month] : seen)
@@ -130,7 +129,7 @@ void add_listed_lunar_days(icalcomponent* todo, repeat::Rule& rule)
 std::vector<ical::Component> series_components(const DatedSeries& s, const std::string& uid, icaltimetype stamp)
 {
     const std::optional<repeat::Rule> rule = repeat::parse_rule(s.series.task.rule);
-    const std::optional<DateCn::Date> start = date_of_key(s.series.daykey);
+    const std::optional<DateCn::Date> start = daydata::date_of(s.series.daykey);
     if (!rule || !start)
         return {};
     const std::optional<DateCn::Date> first = repeat::next_occurrence(*rule, *start, *start, app_holidays);
@@ -155,7 +154,7 @@ std::vector<ical::Component> series_components(const DatedSeries& s, const std::
         master.add_x(velkin_rule, exported_rule(*rule, *first));
     }
     for (const DatedException& e : s.exceptions) {
-        const std::optional<DateCn::Date> occurrence = date_of_key(e.occurrence);
+        const std::optional<DateCn::Date> occurrence = daydata::date_of(e.occurrence);
         if (!occurrence)
             continue;
         if (e.daykey.empty()) {

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
 
 #include "storage/paths.h"
+#include "storage/replacefile.h"
 #include "storage/shippedholidays.h"
 
 namespace fs = std::filesystem;
@@ -118,13 +117,10 @@ std::string file_text(const fs::path& path)
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         wrong("不是一个文件");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::optional<std::string> text = file_bytes(path.string());
+    if (!text)
         wrong("无法读取");
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    if (in.bad())
-        wrong("无法读取");
-    return text;
+    return std::move(*text);
 }
 
 holidays::Arrangement arrangement_in_file(const fs::path& path)

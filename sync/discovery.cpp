@@ -25,8 +25,6 @@ QUrl at_path(const QUrl& base, const QString& path)
     return url;
 }
 
-QString with_slash(QString path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
-
 CalendarInfo info_of(const Response& r, const QUrl& base)
 {
     CalendarInfo info;
@@ -232,5 +230,7 @@ void make_calendar(Client& client, const QUrl& home, const QString& name, const 
                     done(info, reply);
                 });
 }
+
+QString with_slash(QString path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
 
 }  // namespace dav

@@ -53,4 +53,7 @@ void make_calendar(Client& client, const QUrl& home, const QString& name, const 
 Headers xml_headers(const QByteArray& depth);
 QByteArray calendar_properties_body();
 
+// `path` as a collection's: ending in '/'.
+QString with_slash(QString path);
+
 }  // namespace dav

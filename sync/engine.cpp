@@ -17,13 +17,7 @@ namespace {
 
 QString text_of(const std::string& s) { return QString::fromStdString(s); }
 
-std::string path_of(const QUrl& url)
-{
-    QString path = url.path(QUrl::FullyDecoded);
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path.toStdString();
-}
+std::string path_of(const QUrl& url) { return dav::with_slash(url.path(QUrl::FullyDecoded)).toStdString(); }
 
 QStringList accepted_certificates(const Settings& s)
 {

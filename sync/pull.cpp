@@ -31,15 +31,13 @@ QByteArray encoded_path(const std::string& path)
     return url.path(QUrl::FullyEncoded).toUtf8();
 }
 
-QString with_slash(QString path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
-
 class Puller : public std::enable_shared_from_this<Puller> {
 public:
     Puller(dav::Client& client, PullRequest request, std::function<void(PullResult)> done)
         : client_(client),
           request_(std::move(request)),
           done_(std::move(done)),
-          calendar_path_(with_slash(request_.calendar.path(QUrl::FullyDecoded)))
+          calendar_path_(dav::with_slash(request_.calendar.path(QUrl::FullyDecoded)))
     {
     }
 
@@ -68,7 +66,7 @@ private:
 
     bool is_item(const QString& path) const
     {
-        return path != calendar_path_ && with_slash(path) != calendar_path_ && !path.endsWith(QLatin1Char('/'));
+        return path != calendar_path_ && dav::with_slash(path) != calendar_path_ && !path.endsWith(QLatin1Char('/'));
     }
 
     // One item listed with its ETag: fetched unless known as it is.

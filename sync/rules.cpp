@@ -143,10 +143,7 @@ Outcome merge(const std::optional<Record>& base, const std::optional<Record>& lo
         return out;
     if (!remote) {
         // Deleted there: gone here too, unless it was edited here.
-        if (base && !same(*local, *base, form)) {
-            out.keep = local;
-            out.upload = true;
-        } else if (!base) {
+        if (!base || !same(*local, *base, form)) {
             out.keep = local;
             out.upload = true;
         } else {
