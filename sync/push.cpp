@@ -1,6 +1,7 @@
 #include "sync/push.h"
 
 #include <QUuid>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -79,47 +80,36 @@ std::string object_or_reason(Upload& u, Make&& make)
 std::vector<Upload> pending_uploads(TSQLiteDatabase& db, Kind kind, const std::string& calendar_path,
                                     exchange::NoteForm form)
 {
-    std::vector<Upload> creates, changes, removes;
+    std::vector<Upload> uploads;
     each_change(db, kind, form, [&](Change change, const Record* record, const syncstate::Item* item) {
         Upload u;
         u.what = record ? exchange::describe(*record) : "已删除的 " + item->href;
-        switch (change) {
-        case Change::New:
-            u.op = Upload::Op::Create;
+        u.op = change == Change::New       ? Upload::Op::Create
+               : change == Change::Changed ? Upload::Op::Change
+                                           : Upload::Op::Remove;
+        if (item) {
+            u.key = item->key;
+            u.uid = item->uid;
+            u.path = item->href;
+            u.etag = item->etag;
+        } else {
             u.key = key_of(*record);
             // A note's day is no UID: a fresh one, never used before.
             u.uid = kind == Kind::Notes ? QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() : u.key;
             u.path = calendar_path + syncrules::file_name_for(u.uid);
-            u.body = object_or_reason(u, [&] { return exchange::calendar_object(*record, u.uid, form); });
-            u.fields = exchange::fields_text(*record);
-            creates.push_back(std::move(u));
-            break;
-        case Change::Changed:
-            u.op = Upload::Op::Change;
-            u.key = item->key;
-            u.uid = item->uid;
-            u.path = item->href;
-            u.etag = item->etag;
-            u.body =
-                object_or_reason(u, [&] { return exchange::updated_object(item->base, *record, item->uid, form); });
-            u.fields = exchange::fields_text(*record);
-            changes.push_back(std::move(u));
-            break;
-        case Change::Deleted:
-            u.op = Upload::Op::Remove;
-            u.key = item->key;
-            u.uid = item->uid;
-            u.path = item->href;
-            u.etag = item->etag;
-            removes.push_back(std::move(u));
-            break;
-        case Change::None:
-        case Change::Evened: break;
         }
+        if (record) {
+            u.body = object_or_reason(u, [&] {
+                return item ? exchange::updated_object(item->base, *record, u.uid, form)
+                            : exchange::calendar_object(*record, u.uid, form);
+            });
+            u.fields = exchange::fields_text(*record);
+        }
+        uploads.push_back(std::move(u));
     });
-    creates.insert(creates.end(), std::make_move_iterator(changes.begin()), std::make_move_iterator(changes.end()));
-    creates.insert(creates.end(), std::make_move_iterator(removes.begin()), std::make_move_iterator(removes.end()));
-    return creates;
+    // New items first, then changes, then deletions.
+    std::ranges::stable_sort(uploads, {}, &Upload::op);
+    return uploads;
 }
 
 int pending_count(TSQLiteDatabase& db, Kind kind, exchange::NoteForm form)
